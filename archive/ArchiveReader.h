@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FileOps.h"
+#include "Record.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace archive {
+
+// Reads the records of an archive one by one, through a buffer, so that an archive of any length
+// costs the same per record and a record longer than the buffer still reads whole.
+class ArchiveReader {
+public:
+    static constexpr std::size_t kDefaultBufferSize = 1 << 20;
+
+    // Throws Failure(Open) for an empty name, a missing file or anything that is not a regular file.
+    explicit ArchiveReader(const std::string& path, std::size_t bufferSize = kDefaultBufferSize,
+                           FileOps& ops = FileOps::native());
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    // True when no byte remains to be read.
+    bool atEnd();
+    // Reads the next record into `record`; throws Failure(Read) when the data ends inside it.
+    void readRecord(Record& record);
+    Record readRecord() {
+        Record record;
+        readRecord(record);
+        return record;
+    }
+
+    std::uint64_t recordsRead() const { return recordsRead_; }
+    // Offset in the file of the next byte to be read.
+    std::uint64_t offset() const { return discarded_ + pos_; }
+
+private:
+    // Reads more data behind what is left unread; false once the file has no more.
+    bool fill();
+
+    FileOps& ops_;
+    std::string path_;
+    int handle_ = -1;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t discarded_ = 0;
+    bool eof_ = false;
+    std::uint64_t recordsRead_ = 0;
+};
+
+} // namespace archive

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace archive {
+
+// One wheel of one draw: the five values in prompt order, as the bytes the user's
+// system encodes them with.
+inline constexpr int kFieldsPerRecord = 5;
+using Record = std::array<std::string, kFieldsPerRecord>;
+
+// The one error type of the archive layer; the command that catches it shows its own message.
+class Failure : public std::runtime_error {
+public:
+    enum class Kind { Open, Write, Read, Delete };
+    Failure(Kind kind, const std::string& what, std::uint64_t offset = 0)
+        : std::runtime_error(what), kind_(kind), offset_(offset) {}
+    Kind kind() const { return kind_; }
+    // For read failures: the byte offset at which the failing record starts.
+    std::uint64_t offset() const { return offset_; }
+
+private:
+    Kind kind_;
+    std::uint64_t offset_;
+};
+
+// The line an archive holds for a record: each value quoted, a quote inside a value doubled,
+// commas between, CR LF at the end.
+std::string formatRecord(const Record& record);
+void appendFormattedRecord(std::string& out, const Record& record);
+
+} // namespace archive

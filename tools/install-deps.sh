@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running or testing Drumo needs,
+# and only those that are missing. Usage: install-deps.sh run|test|bench|fuzz
+set -euo pipefail
+
+run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+test_packages=("${run_packages[@]}" libgtest-dev googletest
+    g++-mingw-w64-x86-64-posix wine64 desktop-file-utils appstream)
+bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
+fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
+
+case "${1:-run}" in
+run) wanted=("${run_packages[@]}") ;;
+test) wanted=("${test_packages[@]}") ;;
+bench) wanted=("${bench_packages[@]}") ;;
+fuzz) wanted=("${fuzz_packages[@]}") ;;
+*) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
