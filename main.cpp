@@ -1,0 +1,19 @@
+#include "Form1.h"
+#include "Modulo1.h"
+#include "QtUiServices.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(UiServices::title());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
+
+    QtUiServices ui;
+    Modulo1 modulo1;
+    Form1 form1(ui, modulo1);
+    form1.Form_Load();
+    form1.show();
+    return app.exec();
+}

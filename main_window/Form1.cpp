@@ -1,0 +1,187 @@
+#include "Form1.h"
+
+#include "Form7.h"
+#include "ListColumn.h"
+#include "Modulo1.h"
+#include "Twips.h"
+#include "UiServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+struct ControlSpec {
+    const char* name;
+    const char* text;
+    int left, top, width, height; // twips
+};
+
+// The wheel labels, top to bottom, in the order the draw entry asks for the wheels.
+constexpr ControlSpec kWheelLabels[] = {
+    {"Label1", "Bari", 120, 120, 855, 255},      {"Label2", "Cagliari", 120, 520, 855, 255},
+    {"Label3", "Firenze", 120, 905, 855, 375},   {"Label4", "Genova", 120, 1320, 855, 375},
+    {"Label5", "Milano", 120, 1685, 855, 375},   {"Label6", "Napoli", 120, 2070, 855, 375},
+    {"Label7", "Palermo", 120, 2445, 855, 375},  {"Label8", "Roma", 120, 2850, 855, 375},
+    {"Label9", "Torino", 120, 3240, 855, 375},   {"Label10", "Venezia", 120, 3630, 855, 375},
+};
+
+constexpr ControlSpec kLists[] = {
+    {"List1", "", 840, 120, 300, 3960},  {"List2", "", 1200, 120, 300, 3960},
+    {"List3", "", 1560, 120, 300, 3960}, {"List4", "", 1920, 120, 300, 3960},
+    {"List5", "", 2280, 120, 300, 3960},
+};
+
+constexpr ControlSpec kButtons[] = {
+    {"Command1", "Immetti Dati", 2760, 120, 1935, 615},
+    {"Command2", "Carica Archivio", 2760, 720, 1935, 615},
+    {"Command4", "Reset", 2760, 1320, 1935, 615},
+    {"Command5", "Elimina Archivio", 2760, 1920, 1935, 615},
+    {"Command3", "Esci", 3000, 2640, 1455, 495},
+};
+
+constexpr ControlSpec kClockLabels[] = {
+    {"Label11", "", 2760, 3360, 1935, 375},
+    {"Label12", "", 2760, 3720, 1935, 375},
+};
+
+constexpr int kInnerWidth = 4830;  // twips
+constexpr int kInnerHeight = 4155; // twips
+const QColor kOrange(255, 128, 0);
+const QColor kDarkRed(128, 0, 0);
+
+template <typename W> W* place(W* widget, const ControlSpec& spec) {
+    widget->setObjectName(QString::fromLatin1(spec.name));
+    widget->setGeometry(twips::rect(spec.left, spec.top, spec.width, spec.height));
+    return widget;
+}
+
+} // namespace
+
+Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), modulo1_(modulo1) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("DRUMO ZELMI"));
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("Form1Area"));
+    QPalette orange = area->palette();
+    orange.setColor(QPalette::Window, kOrange);
+    area->setPalette(orange);
+    area->setAutoFillBackground(true);
+    setCentralWidget(area);
+
+    createControls(area);
+    createMenus();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, &Form1::Timer1_Timer);
+
+    resize(twips::toPixels(kInnerWidth),
+           twips::toPixels(kInnerHeight) + menuBar()->sizeHint().height());
+}
+
+Form1::~Form1() { delete about_; }
+
+void Form1::createControls(QWidget* area) {
+    const QFont wheelFont = controlFont("Arial", 8.25, QFont::Bold);
+    for (const ControlSpec& spec : kWheelLabels) {
+        auto* label = place(new QLabel(QString::fromLatin1(spec.text), area), spec);
+        label->setFont(wheelFont);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    // Created after the wheel labels so that they are drawn over the labels' right ends.
+    QPalette columnColours = area->palette();
+    columnColours.setColor(QPalette::Base, Qt::black);
+    columnColours.setColor(QPalette::Text, QApplication::palette().color(QPalette::Base));
+    const QFont listFont = controlFont("MS Sans Serif", 8);
+    for (int p = 0; p < 5; ++p) {
+        ListColumn* list = place(new ListColumn(area), kLists[p]);
+        list->setPalette(columnColours);
+        list->setFont(listFont);
+        list->setAccessibleName(QStringLiteral("Numero %1").arg(p + 1));
+        lists_[p] = list;
+    }
+
+    QPushButton* buttons[5];
+    for (int i = 0; i < 5; ++i) {
+        buttons[i] = place(new QPushButton(QString::fromLatin1(kButtons[i].text), area), kButtons[i]);
+        buttons[i]->setAutoDefault(false);
+        buttons[i]->setDefault(false);
+    }
+    connect(buttons[0], &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(buttons[1], &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(buttons[2], &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(buttons[3], &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(buttons[4], &QPushButton::clicked, this, &Form1::Command3_Click);
+
+    const QFont clockFont = controlFont("Arial", 12, QFont::Bold);
+    QPalette darkRed = area->palette();
+    darkRed.setColor(QPalette::WindowText, kDarkRed);
+    QLabel* clock[2];
+    for (int i = 0; i < 2; ++i) {
+        clock[i] = place(new QLabel(area), kClockLabels[i]);
+        clock[i]->setFont(clockFont);
+        clock[i]->setPalette(darkRed);
+        clock[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    label11_ = clock[0];
+    label12_ = clock[1];
+
+    // List1, Command1, List2 .. List5, Command2, Command3, Command4, Command5.
+    QWidget* order[] = {lists_[0], buttons[0], lists_[1], lists_[2], lists_[3], lists_[4],
+                        buttons[1], buttons[4], buttons[2], buttons[3]};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    lists_[0]->setFocus();
+}
+
+void Form1::createMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("File2"));
+    const auto addEntry = [this](QMenu* menu, const char* name, const char* text,
+                                 void (Form1::*handler)()) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    addEntry(file, "Dati", "Immetti Dati", &Form1::Dati_Click);
+    addEntry(file, "Archivio", "Carica Archivio", &Form1::Archivio_Click);
+    addEntry(file, "Res", "Reset", &Form1::Res_Click);
+    addEntry(file, "Exit", "Exit", &Form1::Exit_Click);
+
+    QMenu* credits = menuBar()->addMenu(QStringLiteral("Crediti"));
+    credits->setObjectName(QStringLiteral("Crediti"));
+    addEntry(credits, "Inf", "Informazioni su...", &Form1::Inf_Click);
+}
+
+void Form1::Form_Load() {
+    Timer1_Timer();
+    timer1_->start();
+    modulo1_.NomeArchivio = ui_.prompt(QStringLiteral("Immetti il nome del file dove salvare i Dati"));
+}
+
+void Form1::Timer1_Timer() {
+    label11_->setText(ui_.timeText());
+    label12_->setText(ui_.dateText());
+}
+
+void Form1::Command4_Click() {
+    for (ListColumn* list : lists_)
+        list->clear();
+}
+
+void Form1::Command3_Click() { close(); }
+
+void Form1::Inf_Click() {
+    about_ = new Form7(ui_, this);
+    about_->show();
+    setEnabled(false);
+}

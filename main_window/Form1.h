@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class ListColumn;
+class QLabel;
+class QTimer;
+class UiServices;
+class Form7;
+struct Modulo1;
+
+// The main window: the wheel names, the five columns of numbers, the commands and the clock.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Runs once, before the window is first shown: sets the clock and asks for the archive name.
+    void Form_Load();
+
+private slots:
+    void Timer1_Timer();
+    void Command1_Click();
+    void Dati_Click() { Command1_Click(); }
+    void Command2_Click();
+    void Archivio_Click() { Command2_Click(); }
+    void Command5_Click();
+    void Command4_Click();
+    void Exit_Click() { Command4_Click(); }
+    void Command3_Click();
+    void Res_Click() { Command3_Click(); }
+    void Inf_Click();
+
+private:
+    void createControls(QWidget* area);
+    void createMenus();
+
+    UiServices& ui_;
+    Modulo1& modulo1_;
+    std::array<ListColumn*, 5> lists_{};
+    QLabel* label11_ = nullptr;
+    QLabel* label12_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QPointer<Form7> about_;
+};

@@ -1,0 +1,72 @@
+// The three commands of the main window that work on archive files. Each one arms its failure
+// trap where the archive work starts: any failure after it shows the command's one message.
+#include "Form1.h"
+
+#include "ArchiveReader.h"
+#include "ArchiveText.h"
+#include "ArchiveWriter.h"
+#include "ListColumn.h"
+#include "Modulo1.h"
+#include "UiServices.h"
+
+namespace {
+const QString kNoArchiveName =
+    QStringLiteral("Non hai immesso il nome del file dove salvare i dati, riavviare il programma");
+const QString kNoSuchFile = QStringLiteral("Il file non esiste, crearlo");
+} // namespace
+
+void Form1::Command1_Click() {
+    try {
+        archive::ArchiveWriter writer(archivePath(modulo1_.NomeArchivio));
+        for (int wheel = 0; wheel < 10; ++wheel) {
+            archive::Record record;
+            for (int p = 0; p < 5; ++p) {
+                const QString value = ui_.prompt(QStringLiteral("Numero %1 ").arg(p + 1));
+                record[p] = toArchiveBytes(value);
+                lists_[p]->append(value);
+                lists_[p]->append(QString());
+            }
+            writer.append(record);
+        }
+        writer.close();
+    } catch (const std::exception&) {
+        ui_.message(kNoArchiveName);
+    }
+}
+
+void Form1::Command2_Click() {
+    for (ListColumn* list : lists_)
+        list->clear();
+    modulo1_.NomeArchivio = ui_.prompt(QStringLiteral("Immetti il nome dell'archivio"));
+
+    // Rows go to the columns in one batch each, so that a long archive is drawn once.
+    std::array<ColumnRows, 5> loaded;
+    bool failed = false;
+    try {
+        archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
+        archive::Record record;
+        while (!reader.atEnd()) {
+            reader.readRecord(record);
+            for (int p = 0; p < 5; ++p) {
+                appendArchiveValue(loaded[p], record[p]);
+                loaded[p].append({});
+            }
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    for (int p = 0; p < 5; ++p)
+        lists_[p]->appendRows(std::move(loaded[p]));
+    if (failed)
+        ui_.message(kNoSuchFile);
+}
+
+void Form1::Command5_Click() {
+    try {
+        const QString name = ui_.prompt(QStringLiteral("Immetti il nome dell'Archivio del Drumo da eliminare"));
+        archive::deleteArchive(archivePath(name));
+        ui_.message(QStringLiteral("Archivio eliminato correttamente"));
+    } catch (const std::exception&) {
+        ui_.message(kNoSuchFile);
+    }
+}

@@ -1,0 +1,104 @@
+#include "QtUiServices.h"
+
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// Runs `act` on the modal dialog once it is up, from inside its own event loop.
+static void whenModalShows(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        }
+    });
+    poll->start();
+}
+
+class UiServicesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void promptReturnsTypedTextOnOk() {
+        QtUiServices ui;
+        QString title, label, initial;
+        QStringList buttons;
+        whenModalShows([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            auto* field = dialog->findChild<QLineEdit*>();
+            initial = field->text();
+            for (QPushButton* b : dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+                buttons << b->text().remove(u'&');
+            QTest::keyClicks(field, QStringLiteral("12"));
+            dialog->accept();
+        });
+        QCOMPARE(ui.prompt(QStringLiteral("Numero 1 ")), QStringLiteral("12"));
+        QCOMPARE(title, QStringLiteral("Drumo"));
+        QCOMPARE(label, QStringLiteral("Numero 1 "));
+        QCOMPARE(initial, QString());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+    }
+
+    void promptReturnsEmptyTextOnCancel() {
+        QtUiServices ui;
+        whenModalShows([](QWidget* modal) {
+            QTest::keyClicks(modal->findChild<QLineEdit*>(), QStringLiteral("typed"));
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QCOMPARE(ui.prompt(QStringLiteral("Immetti il nome dell'archivio")), QString());
+    }
+
+    void messageHasOneOkButtonAndNoIcon() {
+        QtUiServices ui;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        int buttonCount = 0;
+        whenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttonCount = static_cast<int>(box->buttons().size());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ui.message(QStringLiteral("Il file non esiste, crearlo"));
+        QCOMPARE(title, QStringLiteral("Drumo"));
+        QCOMPARE(text, QStringLiteral("Il file non esiste, crearlo"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttonCount, 1);
+    }
+
+    void clockTextsFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("Italian") << "it_IT" << "09:05:07" << "21/12/26";
+        QTest::newRow("American") << "en_US" << "9:05:07 AM" << "12/21/26";
+        QTest::newRow("German") << "de_DE" << "09:05:07" << "21.12.26";
+    }
+    void clockTextsFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QString, time);
+        QFETCH(QString, date);
+        const QLocale l(locale);
+        QCOMPARE(clockTimeText(l, QTime(9, 5, 7)), time);
+        QCOMPARE(clockDateText(l, QDate(2026, 12, 21)), date);
+    }
+};
+
+QTEST_MAIN(UiServicesTest)
+#include "UiServicesTest.moc"

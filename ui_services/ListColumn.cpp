@@ -1,0 +1,144 @@
+#include "ListColumn.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+ListColumn::ListColumn(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(1);
+    viewport()->setAutoFillBackground(true);
+    rowsChanged();
+}
+
+void ListColumn::append(const QString& text) {
+    rows_.append(text.toStdString());
+    rowsChanged();
+}
+
+void ListColumn::appendRows(ColumnRows&& rows) {
+    if (rows_.empty()) {
+        rows_.swap(rows);
+    } else {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows_.append(rows.at(r));
+    }
+    rows_.shrinkToFit();
+    rowsChanged();
+}
+
+void ListColumn::clear() {
+    rows_.clear();
+    current_ = -1;
+    rowsChanged();
+}
+
+QString ListColumn::row(qsizetype index) const {
+    const std::string_view text = rows_.at(static_cast<std::size_t>(index));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int ListColumn::visibleRows() const { return std::max(1, viewport()->height() / kRowHeight); }
+
+qsizetype ListColumn::topRow() const { return verticalScrollBar()->value(); }
+
+void ListColumn::rowsChanged() {
+    QScrollBar* bar = verticalScrollBar();
+    const qsizetype hidden = std::max<qsizetype>(0, count() - visibleRows());
+    bar->setPageStep(visibleRows());
+    bar->setRange(0, static_cast<int>(std::min<qsizetype>(hidden, INT_MAX)));
+    viewport()->update();
+}
+
+void ListColumn::scrollToRow(qsizetype row) {
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(static_cast<int>(row));
+    else if (row >= bar->value() + visibleRows())
+        bar->setValue(static_cast<int>(row - visibleRows() + 1));
+}
+
+void ListColumn::setCurrentRow(qsizetype row) {
+    if (count() == 0)
+        return;
+    current_ = std::clamp<qsizetype>(row, 0, count() - 1);
+    scrollToRow(current_);
+    viewport()->update();
+}
+
+void ListColumn::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    const int width = viewport()->width();
+    const qsizetype first = topRow();
+    const qsizetype last = std::min<qsizetype>(count(), first + visibleRows() + 1);
+    for (qsizetype r = first; r < last; ++r) {
+        const QRect box(0, static_cast<int>(r - first) * kRowHeight, width, kRowHeight);
+        const bool selected = r == current_;
+        if (selected)
+            painter.fillRect(box, pal.color(QPalette::Highlight));
+        painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(box.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, row(r));
+        if (selected && hasFocus()) {
+            painter.setPen(QPen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+void ListColumn::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    rowsChanged();
+}
+
+void ListColumn::keyPressEvent(QKeyEvent* event) {
+    const qsizetype page = visibleRows();
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setCurrentRow(current_ + 1);
+        break;
+    case Qt::Key_Up:
+        setCurrentRow(current_ < 0 ? 0 : current_ - 1);
+        break;
+    case Qt::Key_PageDown:
+        setCurrentRow(current_ < 0 ? page - 1 : current_ + page);
+        break;
+    case Qt::Key_PageUp:
+        setCurrentRow(current_ - page);
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(count() - 1);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ListColumn::mousePressEvent(QMouseEvent* event) {
+    const qsizetype row = topRow() + event->position().toPoint().y() / kRowHeight;
+    if (row < count())
+        setCurrentRow(row);
+}
+
+void ListColumn::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListColumn::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListColumn::scrollContentsBy(int, int) { viewport()->update(); }

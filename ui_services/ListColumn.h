@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ColumnRows.h"
+
+#include <QAbstractScrollArea>
+
+// A list control of one column of text rows, fixed row height, rows kept in the order added.
+// It draws only the rows in sight, so appending, clearing and scrolling cost the same at ten rows
+// or ten million.
+class ListColumn : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 13;
+
+    explicit ListColumn(QWidget* parent = nullptr);
+
+    void append(const QString& text);
+    // Adds a whole batch of rows at once, with one repaint.
+    void appendRows(ColumnRows&& rows);
+    void clear();
+
+    qsizetype count() const { return static_cast<qsizetype>(rows_.size()); }
+    QString row(qsizetype index) const;
+    const ColumnRows& rows() const { return rows_; }
+
+    // The selected row, -1 for none, as in a list box.
+    qsizetype currentRow() const { return current_; }
+    void setCurrentRow(qsizetype row);
+    qsizetype topRow() const;
+    void scrollToRow(qsizetype row);
+    int visibleRows() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void rowsChanged();
+
+    ColumnRows rows_;
+    qsizetype current_ = -1;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "UiServices.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+// Prompts answered from a queue, prompts and messages recorded, a clock that shows what it is told.
+// An unanswered prompt is cancelled, which gives empty text as the real one does.
+class ScriptedUiServices final : public UiServices {
+public:
+    void answer(const QString& text) { answers_.push_back(text); }
+    void answer(const QStringList& texts) {
+        for (const QString& text : texts)
+            answers_.push_back(text);
+    }
+    void setClock(const QString& time, const QString& date) {
+        time_ = time;
+        date_ = date;
+    }
+
+    QString prompt(const QString& text) override {
+        prompts.append(text);
+        if (onPrompt)
+            onPrompt(text);
+        if (answers_.empty())
+            return QString();
+        QString result = answers_.front();
+        answers_.pop_front();
+        return result;
+    }
+    void message(const QString& text) override {
+        messages.append(text);
+        if (onMessage)
+            onMessage(text);
+    }
+    QString timeText() override { return time_; }
+    QString dateText() override { return date_; }
+
+    std::size_t pendingAnswers() const { return answers_.size(); }
+
+    QStringList prompts;
+    QStringList messages;
+    // Runs while a prompt or message would be on screen, for tests that look at the windows then.
+    std::function<void(const QString&)> onPrompt;
+    std::function<void(const QString&)> onMessage;
+
+private:
+    std::deque<QString> answers_;
+    QString time_ = QStringLiteral("12:00:00");
+    QString date_ = QStringLiteral("01/01/2000");
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+// Window layouts are written in twips, the unit the forms were designed in: 15 twips to a pixel.
+namespace twips {
+
+constexpr int toPixels(int twips) {
+    return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
+}
+
+inline QRect rect(int left, int top, int width, int height) {
+    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
+
+} // namespace twips
+
+inline QFont controlFont(const char* family, double points, int weight = QFont::Normal) {
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "AppInfo.h"
+
+#include <QString>
+
+// What the windows ask of the desktop: modal prompts and messages, and the clock. Windows receive
+// it from their creator, so tests can answer the prompts without a real dialog.
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // A modal prompt with an empty one-line field; the typed text on OK, empty text on Cancel.
+    virtual QString prompt(const QString& text) = 0;
+    // A modal box with one OK button and no icon.
+    virtual void message(const QString& text) = 0;
+    // The current time (with seconds) and date in the user's regional formats.
+    virtual QString timeText() = 0;
+    virtual QString dateText() = 0;
+
+    static QString title() { return QString::fromLatin1(appinfo::kTitle); }
+};
