@@ -65,7 +65,7 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
     auto* title = place(new QLabel(QStringLiteral("DRUMO ZELMI"), this), "lblTitle",
                         twips::rect(3000, 480, 3885, 360));
     title->setFont(controlFont("Bookman Old Style", 18, QFont::DemiBold));
-    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setAlignment(Qt::AlignCenter);
     setTextColour(title, QColor(255, 0, 0));
 
     auto* version = place(new QLabel(this), "lblVersion", twips::rect(2880, 1200, 4035, 345));

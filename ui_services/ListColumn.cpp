@@ -44,7 +44,7 @@ QString ListColumn::row(qsizetype index) const {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int ListColumn::visibleRows() const { return std::max(1, viewport()->height() / kRowHeight); }
+int ListColumn::visibleRows() const { return std::max(1, contentsRect().height() / kRowHeight); }
 
 qsizetype ListColumn::topRow() const { return verticalScrollBar()->value(); }
 

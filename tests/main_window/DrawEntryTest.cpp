@@ -1,0 +1,127 @@
+#include "Form1Harness.h"
+#include "TempDir.h"
+
+#include <QtTest>
+
+#include <filesystem>
+
+namespace {
+
+const QString kEntryFailure =
+    QStringLiteral("Non hai immesso il nome del file dove salvare i dati, riavviare il programma");
+
+QStringList entryPrompts() {
+    QStringList prompts;
+    for (int wheel = 0; wheel < 10; ++wheel)
+        for (int p = 1; p <= 5; ++p)
+            prompts << QStringLiteral("Numero %1 ").arg(p);
+    return prompts;
+}
+
+class DrawEntryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aWholeDrawFillsTheColumnsAndTheArchive() {
+        TempDir dir;
+        const std::string path = dir.file("draws.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+
+        QCOMPARE(h.ui.prompts, entryPrompts());
+        QVERIFY(h.ui.messages.isEmpty());
+        for (int p = 1; p <= 5; ++p) {
+            QStringList expected;
+            for (int wheel = 0; wheel < 10; ++wheel)
+                expected << QString::number(1 + wheel * 5 + (p - 1)) << QString();
+            QCOMPARE(h.rows(p), expected);
+        }
+        const auto records = readArchive(path);
+        QCOMPARE(records.size(), std::size_t{10});
+        QCOMPARE(records[0], (archive::Record{"1", "2", "3", "4", "5"}));
+        QCOMPARE(records[9], (archive::Record{"46", "47", "48", "49", "50"}));
+    }
+
+    void cancelledPromptsGiveEmptyValues() {
+        TempDir dir;
+        const std::string path = dir.file("empty.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.trigger("Dati"); // every prompt cancelled
+        QCOMPARE(h.ui.prompts.size(), 50);
+        QVERIFY(h.ui.messages.isEmpty());
+        for (int p = 1; p <= 5; ++p)
+            QCOMPARE(h.rows(p), QStringList(20, QString()));
+        QCOMPARE(readArchive(path), std::vector<archive::Record>(10, archive::Record{}));
+    }
+
+    void aSecondDrawGoesBelowTheFirst() {
+        TempDir dir;
+        const std::string path = dir.file("two.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        h.ui.answer(drawAnswers(101));
+        h.click("Command1");
+        QCOMPARE(h.list(1)->count(), 40);
+        QCOMPARE(h.list(1)->row(20), QStringLiteral("101"));
+        const auto records = readArchive(path);
+        QCOMPARE(records.size(), std::size_t{20});
+        QCOMPARE(records[10][0], std::string("101"));
+    }
+
+    void eachWheelIsOnDiskBeforeTheNextIsAskedFor() {
+        TempDir dir;
+        const std::string path = dir.file("live.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.answer(drawAnswers(1));
+        int promptNumber = 0;
+        bool inStep = true;
+        h.ui.onPrompt = [&](const QString&) {
+            const int wheel = promptNumber++ / 5;
+            if (promptNumber % 5 == 1)
+                inStep = inStep && readArchive(path).size() == std::size_t(wheel) &&
+                         h.list(1)->count() == 2 * wheel;
+        };
+        h.click("Command1");
+        QVERIFY(inStep);
+    }
+
+    void valuesAreKeptAsTyped() {
+        TempDir dir;
+        const std::string path = dir.file("typed.txt");
+        Form1Harness h(QString::fromStdString(path));
+        QStringList answers = drawAnswers(1);
+        answers[0] = QStringLiteral(" 7 ");
+        answers[1] = QStringLiteral("a,b");
+        answers[2] = QStringLiteral("say \"x\"");
+        answers[3] = QStringLiteral("007");
+        h.ui.answer(answers);
+        h.click("Command1");
+        QCOMPARE(h.list(1)->row(0), QStringLiteral(" 7 "));
+        QCOMPARE(readArchive(path)[0], (archive::Record{" 7 ", "a,b", "say \"x\"", "007", "5"}));
+    }
+
+    void anUnusableNameFailsAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("folder") << QStringLiteral("<dir>");
+        QTest::newRow("missing folder") << QStringLiteral("<dir>/no/such/folder/draws.txt");
+    }
+    void anUnusableNameFailsAtOnce() {
+        QFETCH(QString, name);
+        TempDir dir;
+        name.replace(QStringLiteral("<dir>"), QString::fromStdString(dir.path().string()));
+        Form1Harness h(name);
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        QVERIFY(h.ui.prompts.isEmpty());
+        QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
+        QCOMPARE(h.list(1)->count(), 0);
+        QVERIFY(std::filesystem::is_empty(dir.path()));
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(DrawEntryTest)
+#include "DrawEntryTest.moc"

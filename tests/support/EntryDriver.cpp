@@ -1,0 +1,41 @@
+// Runs one scripted draw entry in a process of its own, for the tests that need a real fault:
+//   entry_driver ARCHIVE fsize BYTES   the process may not grow any file past BYTES
+//   entry_driver ARCHIVE kill K        the process is killed once K wheels have been entered
+// Prints the messages shown and the rows of List1, one per line.
+#include "Form1Harness.h"
+
+#include <QApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const long amount = std::atol(argv[3]);
+
+    Form1Harness h(QString::fromLocal8Bit(argv[1]));
+    h.ui.answer(drawAnswers(1));
+    if (mode == QLatin1String("fsize")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(amount), static_cast<rlim_t>(amount)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    } else if (mode == QLatin1String("kill")) {
+        int prompts = 0;
+        h.ui.onPrompt = [&](const QString&) {
+            if (prompts++ == amount * 5)
+                std::raise(SIGKILL);
+        };
+    } else {
+        return 2;
+    }
+    h.click("Command1");
+    for (const QString& message : h.ui.messages)
+        std::printf("message: %s\n", qPrintable(message));
+    std::printf("rows: %d\n", static_cast<int>(h.list(1)->count()));
+    return 0;
+}
