@@ -8,7 +8,7 @@ all: build
 
 configure:
 	bash tools/install-deps.sh test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

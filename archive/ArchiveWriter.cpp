@@ -28,6 +28,15 @@ void ArchiveWriter::append(const Record& record) {
     writeWhole(line_);
 }
 
+void ArchiveWriter::append(const std::vector<Record>& records) {
+    if (handle_ < 0)
+        throw Failure(Failure::Kind::Write, "'" + path_ + "' is closed");
+    std::string bytes;
+    for (const Record& record : records)
+        appendFormattedRecord(bytes, record);
+    writeWhole(bytes);
+}
+
 void ArchiveWriter::writeWhole(const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {

@@ -4,6 +4,7 @@
 #include "Record.h"
 
 #include <string>
+#include <vector>
 
 namespace archive {
 
@@ -21,6 +22,8 @@ public:
 
     // Throws Failure(Write); the file then holds exactly what it held before the call.
     void append(const Record& record);
+    // All the records in one write: they all reach the file, or none does.
+    void append(const std::vector<Record>& records);
     // Syncs to disk and releases the file; throws Failure(Write) if the data may not be on disk.
     void close();
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Record.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The public history of draws: one line per wheel of a draw, tab-separated,
+//   YYYY/MM/DD  wheel code  n1  n2  n3  n4  n5
+// sorted by date, LF line ends. The national wheel (RN) is not one of the ten kept here.
+namespace history {
+
+inline constexpr int kWheels = 10;
+// In the order of the main window's wheel labels, Bari to Venezia.
+inline constexpr std::array<std::string_view, kWheels> kWheelCodes = {"BA", "CA", "FI", "GE", "MI",
+                                                                      "NA", "PA", "RM", "TO", "VE"};
+inline constexpr std::array<std::string_view, kWheels> kWheelNames = {
+    "Bari", "Cagliari", "Firenze", "Genova", "Milano", "Napoli", "Palermo", "Roma", "Torino", "Venezia"};
+
+struct Draw {
+    std::string date; // YYYY/MM/DD
+    std::array<std::optional<archive::Record>, kWheels> wheels;
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(std::size_t line, const std::string& problem)
+        : std::runtime_error("line " + std::to_string(line) + ": " + problem), line_(line) {}
+    std::size_t line() const { return line_; }
+
+private:
+    std::size_t line_;
+};
+
+// Checks and parses the whole text; throws Error naming the first malformed line. Draws dated
+// before `since` (YYYY/MM/DD, empty for all) are left out.
+std::vector<Draw> parse(std::string_view text, std::string_view since = {});
+
+// Ten records per draw in wheel order; a wheel missing from a draw gives five empty values.
+std::vector<archive::Record> toRecords(const std::vector<Draw>& draws);
+
+// True for a well-formed YYYY/MM/DD date.
+bool isDate(std::string_view text);
+
+} // namespace history
