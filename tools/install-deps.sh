@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
 test_packages=("${run_packages[@]}" libgtest-dev googletest
-    g++-mingw-w64-x86-64-posix wine64 desktop-file-utils appstream)
+    g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream)
 bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
 fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
 
