@@ -1,0 +1,206 @@
+#include "ArchiveTool.h"
+#include "ArchiveReader.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ToolRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+ToolRun tool(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = runArchiveTool(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<archive::Record> records(const std::string& path) {
+    std::vector<archive::Record> all;
+    archive::ArchiveReader reader(path);
+    while (!reader.atEnd())
+        all.push_back(reader.readRecord());
+    return all;
+}
+
+// Three draws: the first with every wheel and the national one, the second without Cagliari,
+// the third with Bari alone.
+const std::string kHistory = "2020/01/02\tBA\t1\t2\t3\t4\t5\n"
+                             "2020/01/02\tCA\t6\t7\t8\t9\t10\n"
+                             "2020/01/02\tFI\t11\t12\t13\t14\t15\n"
+                             "2020/01/02\tGE\t16\t17\t18\t19\t20\n"
+                             "2020/01/02\tMI\t21\t22\t23\t24\t25\n"
+                             "2020/01/02\tNA\t26\t27\t28\t29\t30\n"
+                             "2020/01/02\tPA\t31\t32\t33\t34\t35\n"
+                             "2020/01/02\tRM\t36\t37\t38\t39\t40\n"
+                             "2020/01/02\tTO\t41\t42\t43\t44\t45\n"
+                             "2020/01/02\tVE\t46\t47\t48\t49\t50\n"
+                             "2020/01/02\tRN\t51\t52\t53\t54\t55\n"
+                             "2020/01/04\tBA\t1\t60\t61\t62\t63\n"
+                             "2020/01/04\tFI\t64\t65\t66\t67\t68\n"
+                             "2020/01/07\tBA\t70\t71\t72\t73\t74\n";
+
+class ArchiveTool : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string history = dir.file("history.txt");
+    std::string archive = dir.file("archive.txt");
+    void SetUp() override { writeBytes(history, kHistory); }
+};
+
+TEST_F(ArchiveTool, ImportsTenRecordsADrawInWheelOrder) {
+    const ToolRun run = tool({"import", history, archive});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto all = records(archive);
+    ASSERT_EQ(all.size(), 30u);
+    EXPECT_EQ(all[0], (archive::Record{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(all[9], (archive::Record{"46", "47", "48", "49", "50"})); // no national wheel
+    EXPECT_EQ(all[10], (archive::Record{"1", "60", "61", "62", "63"}));
+    EXPECT_EQ(all[11], archive::Record{});                               // Cagliari missing
+    EXPECT_EQ(all[12], (archive::Record{"64", "65", "66", "67", "68"}));
+    EXPECT_EQ(all[20][0], "70");
+    EXPECT_EQ(all[29], archive::Record{});
+}
+
+TEST_F(ArchiveTool, ImportSinceADateKeepsTheLaterDraws) {
+    ASSERT_EQ(tool({"import", history, archive, "--since", "2020/01/04"}).code, 0);
+    EXPECT_EQ(records(archive).size(), 20u);
+    EXPECT_EQ(tool({"import", history, archive, "--since", "2020-01-04"}).code, 2);
+}
+
+TEST_F(ArchiveTool, AMalformedLineLeavesTheArchiveAsItWas) {
+    const std::vector<std::pair<std::string, std::string>> faults = {
+        {"2020/01/09\tBA\t1\t2\t3\t4\n", "7 tab-separated fields"},
+        {"2020/01/09\tXX\t1\t2\t3\t4\t5\n", "unknown wheel"},
+        {"2020/01/09\tBA\t1\t2\t3\t4\t91\n", "bad number"},
+        {"2020/13/09\tBA\t1\t2\t3\t4\t5\n", "bad date"},
+        {"2020/01/01\tBA\t1\t2\t3\t4\t5\n", "out of order"},
+        {"2020/01/07\tBA\t1\t2\t3\t4\t5\n", "twice"},
+    };
+    writeBytes(archive, "\"kept\",\"\",\"\",\"\",\"\"\r\n");
+    for (const auto& [line, problem] : faults) {
+        writeBytes(history, kHistory + line);
+        const ToolRun run = tool({"import", history, archive});
+        EXPECT_EQ(run.code, 1) << line;
+        EXPECT_NE(run.err.find("line 15"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+        EXPECT_EQ(readBytes(archive), "\"kept\",\"\",\"\",\"\",\"\"\r\n");
+    }
+}
+
+TEST_F(ArchiveTool, DumpWritesJsonAndSaysWhereReadingFails) {
+    writeBytes(archive, "\"12\",\"a\"\"b\",\"x\\y\",\"\t\x01\",\"\xC3\xA9\xFF\"\r\n"
+                        "\"1\",\"2\"\r\n");
+    const ToolRun run = tool({"dump", archive});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "[\"12\",\"a\\\"b\",\"x\\\\y\",\"\\t\\u0001\",\"\xC3\xA9\xEF\xBF\xBD\"]\n");
+    EXPECT_NE(run.err.find("record 2, byte offset 30"), std::string::npos) << run.err;
+
+    writeBytes(archive, "1,2,3,4,5\r\n");
+    EXPECT_EQ(tool({"dump", archive}).out, "[\"1\",\"2\",\"3\",\"4\",\"5\"]\n");
+}
+
+TEST_F(ArchiveTool, CheckCountsRecordsAndDraws) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    ToolRun run = tool({"check", archive});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "records: 30\ncomplete draws: 3\nmultiple of ten: yes\n");
+
+    writeBytes(archive, readBytes(archive) + "1,2,3,4,5\r\n1,2");
+    run = tool({"check", archive});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "records: 31\ncomplete draws: 3\nmultiple of ten: no\n"
+                       "reading fails at: record 32, byte offset " +
+                           std::to_string(readBytes(archive).size() - 3) + "\n");
+}
+
+TEST_F(ArchiveTool, StatsGivesFrequencyAndDelay) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    writeBytes(archive, readBytes(archive) + "\"x\",\"0\",\"91\",\"\",\"5\"\r\n");
+    const ToolRun run = tool({"stats", archive, "--wheel", "bari"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::map<int, std::pair<int, int>> table;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Bari (4 draws)");
+    std::getline(lines, line);
+    int n, frequency, delay;
+    while (lines >> n >> frequency >> delay)
+        table[n] = {frequency, delay};
+    // Bari drew 1 2 3 4 5, then 1 60 61 62 63, then 70 .. 74, then only 5 of its values count.
+    EXPECT_EQ(table[1], std::make_pair(2, 2));
+    EXPECT_EQ(table[2], std::make_pair(1, 3));
+    EXPECT_EQ(table[5], std::make_pair(2, 0));
+    EXPECT_EQ(table[70], std::make_pair(1, 1));
+    EXPECT_EQ(table[90], std::make_pair(0, 4));
+    EXPECT_NE(run.out.find("values skipped (not a number from 1 to 90): 4"), std::string::npos);
+
+    // Cagliari's empty record of the second draw does not count as a draw for it.
+    const ToolRun cagliari = tool({"stats", archive, "--wheel", "CA"});
+    EXPECT_EQ(cagliari.out.substr(0, cagliari.out.find('\n')), "Cagliari (1 draws)");
+}
+
+TEST_F(ArchiveTool, UsageAndOpeningErrors) {
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"dump"}, 2},
+        {{"dump", dir.file("missing.txt")}, 2},
+        {{"check", dir.path().string()}, 2},
+        {{"import", dir.file("missing.txt"), archive}, 2},
+        {{"stats", history, "--wheel", "Atlantide"}, 2},
+        {{"stats", history, "--bogus"}, 2},
+        {{"--help"}, 0},
+    };
+    for (const auto& [args, code] : cases)
+        EXPECT_EQ(tool(args).code, code) << (args.empty() ? "" : args[0]);
+    const ToolRun version = tool({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "drumo-archive 1.0.0\n");
+    EXPECT_NE(tool({"dump", dir.file("missing.txt")}).err.find("missing.txt"), std::string::npos);
+}
+
+TEST_F(ArchiveTool, TheWholeHistoryImportsAndDumpsBackItsNumbers) {
+    const std::string source = std::string(DRUMO_DATA_DIR) + "/history/storico.txt";
+    ASSERT_EQ(tool({"import", source, archive}).code, 0);
+    const ToolRun dumped = tool({"dump", archive});
+    ASSERT_EQ(dumped.code, 0);
+
+    std::vector<std::string> json;
+    std::istringstream lines(dumped.out);
+    for (std::string line; std::getline(lines, line);)
+        json.push_back(line);
+    ASSERT_EQ(json.size(), 73590u);
+
+    // Every source line but the national wheel's stands at its draw's record for its wheel.
+    const std::string codes = "BA CA FI GE MI NA PA RM TO VE";
+    std::istringstream in(readBytes(source));
+    std::string date, code, previous;
+    std::size_t draw = 0, checked = 0;
+    std::string n[5];
+    while (in >> date >> code >> n[0] >> n[1] >> n[2] >> n[3] >> n[4]) {
+        if (!previous.empty() && date != previous)
+            ++draw;
+        previous = date;
+        if (code == "RN")
+            continue;
+        const std::size_t record = draw * 10 + codes.find(code) / 3;
+        const std::string expected =
+            "[\"" + n[0] + "\",\"" + n[1] + "\",\"" + n[2] + "\",\"" + n[3] + "\",\"" + n[4] + "\"]";
+        ASSERT_EQ(json[record], expected) << date << " " << code;
+        ++checked;
+    }
+    EXPECT_EQ(draw + 1, 7359u);
+    EXPECT_EQ(checked, 76824u - 3463u);
+}
+
+} // namespace

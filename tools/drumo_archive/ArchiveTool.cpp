@@ -1,0 +1,320 @@
+#include "ArchiveTool.h"
+
+#include "AppInfo.h"
+#include "ArchiveReader.h"
+#include "ArchiveWriter.h"
+#include "History.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kBadData = 1;
+constexpr int kCannotOpen = 2;
+
+const char* kUsage =
+    "usage: drumo-archive COMMAND ...\n"
+    "  import HISTORY ARCHIVE [--since YYYY/MM/DD]\n"
+    "                       append the public history of draws to ARCHIVE, ten records a draw\n"
+    "  dump ARCHIVE         print each record as a JSON array of five strings\n"
+    "  check ARCHIVE        count records and draws, and say where reading fails\n"
+    "  stats ARCHIVE [--wheel NAME]\n"
+    "                       frequency and current delay of each number on each wheel\n"
+    "  --help, --version\n"
+    "Exit codes: 0 success, 1 read failure or bad data, 2 cannot open or wrong usage.\n";
+
+int usage(std::ostream& err, const std::string& problem) {
+    err << "drumo-archive: " << problem << "\n" << kUsage;
+    return kCannotOpen;
+}
+
+// Reads every record it can; reports where reading failed.
+struct Reading {
+    std::vector<archive::Record> records;
+    std::optional<archive::Failure> failure;
+};
+
+Reading readArchive(const std::string& path) {
+    Reading reading;
+    archive::ArchiveReader reader(path);
+    try {
+        archive::Record record;
+        while (!reader.atEnd()) {
+            reader.readRecord(record);
+            reading.records.push_back(record);
+        }
+    } catch (const archive::Failure& failure) {
+        reading.failure = failure;
+    }
+    return reading;
+}
+
+void reportReadFailure(std::ostream& err, const std::string& path, const Reading& reading) {
+    err << "drumo-archive: " << path << ": reading fails at record " << reading.records.size() + 1
+        << ", byte offset " << reading.failure->offset() << ": the data ends inside the record\n";
+}
+
+// Appends `bytes` as a JSON string: UTF-8 kept, an invalid byte as U+FFFD, controls escaped.
+void appendJsonString(std::string& out, const std::string& bytes) {
+    out += '"';
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, or 0.
+        std::size_t length = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4;
+        bool valid = length > 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (s[i + k] & 0xC0) == 0x80;
+        if (valid && length == 3) // no overlong forms, no surrogates
+            valid = !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0);
+        if (valid && length == 4)
+            valid = !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90);
+        if (valid) {
+            out.append(bytes, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+int dump(const std::string& path, std::ostream& out, std::ostream& err) {
+    const Reading reading = readArchive(path);
+    std::string line;
+    for (const archive::Record& record : reading.records) {
+        line.clear();
+        line += '[';
+        for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
+            if (p > 0)
+                line += ',';
+            appendJsonString(line, record[p]);
+        }
+        line += "]\n";
+        out << line;
+    }
+    if (reading.failure) {
+        reportReadFailure(err, path, reading);
+        return kBadData;
+    }
+    return kOk;
+}
+
+int check(const std::string& path, std::ostream& out, std::ostream& err) {
+    const Reading reading = readArchive(path);
+    const std::size_t count = reading.records.size();
+    out << "records: " << count << "\n"
+        << "complete draws: " << count / history::kWheels << "\n"
+        << "multiple of ten: " << (count % history::kWheels == 0 ? "yes" : "no") << "\n";
+    if (reading.failure) {
+        out << "reading fails at: record " << count + 1 << ", byte offset "
+            << reading.failure->offset() << "\n";
+        reportReadFailure(err, path, reading);
+        return kBadData;
+    }
+    if (count % history::kWheels != 0) {
+        err << "drumo-archive: " << path << ": the last draw has only "
+            << count % history::kWheels << " of its ten records\n";
+        return kBadData;
+    }
+    return kOk;
+}
+
+std::optional<int> numberFrom1To90(const std::string& value) {
+    if (value.empty() || value.size() > 3 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int n = std::stoi(value);
+    if (n < 1 || n > 90)
+        return std::nullopt;
+    return n;
+}
+
+int stats(const std::string& path, const std::string& wheelName, std::ostream& out,
+          std::ostream& err) {
+    std::optional<std::size_t> only;
+    if (!wheelName.empty()) {
+        for (std::size_t w = 0; w < history::kWheels; ++w) {
+            const auto same = [](std::string_view a, std::string_view b) {
+                return a.size() == b.size() &&
+                       std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                           return std::tolower(static_cast<unsigned char>(x)) ==
+                                  std::tolower(static_cast<unsigned char>(y));
+                       });
+            };
+            if (same(wheelName, history::kWheelNames[w]) || same(wheelName, history::kWheelCodes[w]))
+                only = w;
+        }
+        if (!only)
+            return usage(err, "unknown wheel '" + wheelName + "'");
+    }
+
+    const Reading reading = readArchive(path);
+    if (reading.failure) {
+        reportReadFailure(err, path, reading);
+        return kBadData;
+    }
+
+    struct WheelStats {
+        std::size_t draws = 0;
+        std::array<std::size_t, 91> frequency{};
+        std::array<std::optional<std::size_t>, 91> lastSeen{}; // the wheel's draw number
+    };
+    std::array<WheelStats, history::kWheels> wheels;
+    std::size_t skipped = 0;
+    for (std::size_t k = 0; k < reading.records.size(); ++k) {
+        const archive::Record& record = reading.records[k];
+        if (std::all_of(record.begin(), record.end(), [](const std::string& v) { return v.empty(); }))
+            continue;
+        WheelStats& wheel = wheels[k % history::kWheels];
+        for (const std::string& value : record) {
+            if (const auto n = numberFrom1To90(value)) {
+                ++wheel.frequency[*n];
+                wheel.lastSeen[*n] = wheel.draws;
+            } else {
+                ++skipped;
+            }
+        }
+        ++wheel.draws;
+    }
+
+    for (std::size_t w = 0; w < history::kWheels; ++w) {
+        if (only && *only != w)
+            continue;
+        const WheelStats& wheel = wheels[w];
+        out << history::kWheelNames[w] << " (" << wheel.draws << " draws)\n"
+            << "number frequency delay\n";
+        char line[64];
+        for (int n = 1; n <= 90; ++n) {
+            const std::size_t delay =
+                wheel.lastSeen[n] ? wheel.draws - 1 - *wheel.lastSeen[n] : wheel.draws;
+            std::snprintf(line, sizeof line, "%6d %9zu %5zu\n", n, wheel.frequency[n], delay);
+            out << line;
+        }
+    }
+    out << "values skipped (not a number from 1 to 90): " << skipped << "\n";
+    return kOk;
+}
+
+int import(const std::string& historyPath, const std::string& archivePath, const std::string& since,
+           std::ostream& out, std::ostream& err) {
+    std::ifstream in(historyPath, std::ios::binary);
+    if (!in)
+        return err << "drumo-archive: " << historyPath << ": cannot open\n", kCannotOpen;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    std::vector<archive::Record> records;
+    std::size_t draws = 0;
+    try {
+        const auto parsed = history::parse(text, since);
+        draws = parsed.size();
+        records = history::toRecords(parsed);
+    } catch (const history::Error& e) {
+        err << "drumo-archive: " << historyPath << ": " << e.what() << "; " << archivePath
+            << " is unchanged\n";
+        return kBadData;
+    }
+    try {
+        archive::ArchiveWriter writer(archivePath);
+        writer.append(records);
+        writer.close();
+    } catch (const archive::Failure& e) {
+        err << "drumo-archive: " << e.what() << "\n";
+        return kCannotOpen;
+    }
+    out << "imported " << draws << " draws (" << records.size() << " records) into " << archivePath
+        << "\n";
+    return kOk;
+}
+
+} // namespace
+
+int runArchiveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty())
+        return usage(err, "no command given");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h") {
+        out << kUsage;
+        return kOk;
+    }
+    if (command == "--version") {
+        const auto v = appinfo::kVersion;
+        out << "drumo-archive " << v.major << "." << v.minor << "." << v.revision << "\n";
+        return kOk;
+    }
+
+    // The command's own arguments, and the value of its one option, if any.
+    std::vector<std::string> operands;
+    std::string optionValue;
+    const std::string option = command == "import" ? "--since" : command == "stats" ? "--wheel" : "";
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!option.empty() && args[i] == option) {
+            if (i + 1 == args.size())
+                return usage(err, option + " needs a value");
+            optionValue = args[++i];
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return usage(err, "unknown option '" + args[i] + "'");
+        } else {
+            operands.push_back(args[i]);
+        }
+    }
+
+    try {
+        if (command == "import") {
+            if (operands.size() != 2)
+                return usage(err, "import takes HISTORY and ARCHIVE");
+            if (!optionValue.empty() && !history::isDate(optionValue))
+                return usage(err, "--since takes a date as YYYY/MM/DD");
+            return import(operands[0], operands[1], optionValue, out, err);
+        }
+        if (command == "dump" || command == "check" || command == "stats") {
+            if (operands.size() != 1)
+                return usage(err, command + " takes one ARCHIVE");
+            if (command == "dump")
+                return dump(operands[0], out, err);
+            if (command == "check")
+                return check(operands[0], out, err);
+            return stats(operands[0], optionValue, out, err);
+        }
+    } catch (const archive::Failure& e) {
+        err << "drumo-archive: " << e.what() << "\n";
+        return kCannotOpen;
+    }
+    return usage(err, "unknown command '" + command + "'");
+}
