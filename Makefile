@@ -3,7 +3,7 @@ BUILD ?= build
 WIN_BUILD ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test build configure clean
+.PHONY: all run test build configure clean package
 
 all: build
 
@@ -29,3 +29,6 @@ test: build
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
