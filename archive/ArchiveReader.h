@@ -3,6 +3,7 @@
 #include "FileOps.h"
 #include "Record.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace archive {
 // costs the same per record and a record longer than the buffer still reads whole.
 class ArchiveReader {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 1 << 20;
+    static constexpr std::size_t kDefaultBufferSize = 1 << 16;
 
     // Throws Failure(Open) for an empty name, a missing file or anything that is not a regular file.
     explicit ArchiveReader(const std::string& path, std::size_t bufferSize = kDefaultBufferSize,
@@ -23,9 +24,11 @@ public:
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
     // True when no byte remains to be read.
-    bool atEnd();
+    bool atEnd() { return pos_ == end_ && refillForAtEnd(); }
     // Reads the next record into `record`; throws Failure(Read) when the data ends inside it.
     void readRecord(Record& record);
+    // The same without copying: the values stay valid until the next call on this reader.
+    const RecordView& readRecordView();
     Record readRecord() {
         Record record;
         readRecord(record);
@@ -39,6 +42,10 @@ public:
 private:
     // Reads more data behind what is left unread; false once the file has no more.
     bool fill();
+    bool refillForAtEnd();
+
+    // Past the data: a quote that ends every search for one, and room to look at 32 bytes at once.
+    static constexpr std::size_t kPadding = 32;
 
     FileOps& ops_;
     std::string path_;
@@ -49,6 +56,9 @@ private:
     std::uint64_t discarded_ = 0;
     bool eof_ = false;
     std::uint64_t recordsRead_ = 0;
+    RecordView view_;
+    // Where a value with doubled quotes is put together.
+    std::array<std::string, kFieldsPerRecord> unquoted_;
 };
 
 } // namespace archive

@@ -12,6 +12,7 @@ namespace archive {
 // system encodes them with.
 inline constexpr int kFieldsPerRecord = 5;
 using Record = std::array<std::string, kFieldsPerRecord>;
+using RecordView = std::array<std::string_view, kFieldsPerRecord>;
 
 // The one error type of the archive layer; the command that catches it shows its own message.
 class Failure : public std::runtime_error {

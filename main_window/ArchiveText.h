@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 // The archive holds the bytes of the system's 8-bit encoding; the windows hold Unicode text.
 // These convert at the edge between them.
@@ -16,7 +17,7 @@ inline std::string toArchiveBytes(const QString& text) { return text.toLocal8Bit
 
 // Adds a value read from an archive as a row of a column. Digits, which is what archives hold,
 // are the same bytes in every encoding and skip the conversion.
-inline void appendArchiveValue(ColumnRows& rows, const std::string& bytes) {
+inline void appendArchiveValue(ColumnRows& rows, std::string_view bytes) {
     for (unsigned char c : bytes) {
         if (c >= 0x80) {
             rows.append(QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()))

@@ -44,9 +44,8 @@ void Form1::Command2_Click() {
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
-        archive::Record record;
         while (!reader.atEnd()) {
-            reader.readRecord(record);
+            const archive::RecordView& record = reader.readRecordView();
             for (int p = 0; p < 5; ++p) {
                 appendArchiveValue(loaded[p], record[p]);
                 loaded[p].append({});

@@ -35,20 +35,19 @@ int usage(std::ostream& err, const std::string& problem) {
     return kCannotOpen;
 }
 
-// Reads every record it can; reports where reading failed.
+// Reads every record it can, handing each to `visit`; reports where reading failed.
 struct Reading {
-    std::vector<archive::Record> records;
+    std::size_t count = 0;
     std::optional<archive::Failure> failure;
 };
 
-Reading readArchive(const std::string& path) {
+template <typename Visit> Reading readArchive(const std::string& path, Visit&& visit) {
     Reading reading;
     archive::ArchiveReader reader(path);
     try {
-        archive::Record record;
         while (!reader.atEnd()) {
-            reader.readRecord(record);
-            reading.records.push_back(record);
+            visit(reading.count, reader.readRecordView());
+            ++reading.count;
         }
     } catch (const archive::Failure& failure) {
         reading.failure = failure;
@@ -57,12 +56,12 @@ Reading readArchive(const std::string& path) {
 }
 
 void reportReadFailure(std::ostream& err, const std::string& path, const Reading& reading) {
-    err << "drumo-archive: " << path << ": reading fails at record " << reading.records.size() + 1
+    err << "drumo-archive: " << path << ": reading fails at record " << reading.count + 1
         << ", byte offset " << reading.failure->offset() << ": the data ends inside the record\n";
 }
 
 // Appends `bytes` as a JSON string: UTF-8 kept, an invalid byte as U+FFFD, controls escaped.
-void appendJsonString(std::string& out, const std::string& bytes) {
+void appendJsonString(std::string& out, std::string_view bytes) {
     out += '"';
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -105,7 +104,7 @@ void appendJsonString(std::string& out, const std::string& bytes) {
         if (valid && length == 4)
             valid = !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90);
         if (valid) {
-            out.append(bytes, i, length);
+            out.append(bytes.substr(i, length));
             i += length;
         } else {
             out += "\xEF\xBF\xBD";
@@ -116,9 +115,8 @@ void appendJsonString(std::string& out, const std::string& bytes) {
 }
 
 int dump(const std::string& path, std::ostream& out, std::ostream& err) {
-    const Reading reading = readArchive(path);
     std::string line;
-    for (const archive::Record& record : reading.records) {
+    const Reading reading = readArchive(path, [&](std::size_t, const archive::RecordView& record) {
         line.clear();
         line += '[';
         for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
@@ -128,7 +126,7 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
         }
         line += "]\n";
         out << line;
-    }
+    });
     if (reading.failure) {
         reportReadFailure(err, path, reading);
         return kBadData;
@@ -137,8 +135,8 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 int check(const std::string& path, std::ostream& out, std::ostream& err) {
-    const Reading reading = readArchive(path);
-    const std::size_t count = reading.records.size();
+    const Reading reading = readArchive(path, [](std::size_t, const archive::RecordView&) {});
+    const std::size_t count = reading.count;
     out << "records: " << count << "\n"
         << "complete draws: " << count / history::kWheels << "\n"
         << "multiple of ten: " << (count % history::kWheels == 0 ? "yes" : "no") << "\n";
@@ -156,11 +154,13 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
-std::optional<int> numberFrom1To90(const std::string& value) {
+std::optional<int> numberFrom1To90(std::string_view value) {
     if (value.empty() || value.size() > 3 ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    const int n = std::stoi(value);
+    int n = 0;
+    for (char c : value)
+        n = n * 10 + (c - '0');
     if (n < 1 || n > 90)
         return std::nullopt;
     return n;
@@ -185,12 +185,6 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
             return usage(err, "unknown wheel '" + wheelName + "'");
     }
 
-    const Reading reading = readArchive(path);
-    if (reading.failure) {
-        reportReadFailure(err, path, reading);
-        return kBadData;
-    }
-
     struct WheelStats {
         std::size_t draws = 0;
         std::array<std::size_t, 91> frequency{};
@@ -198,12 +192,11 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
     };
     std::array<WheelStats, history::kWheels> wheels;
     std::size_t skipped = 0;
-    for (std::size_t k = 0; k < reading.records.size(); ++k) {
-        const archive::Record& record = reading.records[k];
-        if (std::all_of(record.begin(), record.end(), [](const std::string& v) { return v.empty(); }))
-            continue;
+    const Reading reading = readArchive(path, [&](std::size_t k, const archive::RecordView& record) {
+        if (std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); }))
+            return;
         WheelStats& wheel = wheels[k % history::kWheels];
-        for (const std::string& value : record) {
+        for (std::string_view value : record) {
             if (const auto n = numberFrom1To90(value)) {
                 ++wheel.frequency[*n];
                 wheel.lastSeen[*n] = wheel.draws;
@@ -212,6 +205,10 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
             }
         }
         ++wheel.draws;
+    });
+    if (reading.failure) {
+        reportReadFailure(err, path, reading);
+        return kBadData;
     }
 
     for (std::size_t w = 0; w < history::kWheels; ++w) {

@@ -1,0 +1,54 @@
+// Reader and writer throughput on archives of 1, 10 and 40 times the public history.
+#include "ArchiveReader.h"
+#include "ArchiveWriter.h"
+#include "BenchInputs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+void BM_Reader(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const std::string& path = BenchInputs::get().archive(times);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        archive::ArchiveReader reader(path);
+        while (!reader.atEnd()) {
+            benchmark::DoNotOptimize(reader.readRecordView());
+            ++records;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
+    state.SetItemsProcessed(static_cast<int64_t>(records));
+    state.counters["input_MB"] = static_cast<double>(BenchInputs::get().bytes(times)) / 1e6;
+    state.counters["ns_per_record"] = benchmark::Counter(
+        static_cast<double>(records), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Reader)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// Appends record by record, as the draw entry does, into a fresh file each time.
+void BM_Writer(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const auto& records = BenchInputs::get().records();
+    const std::string path = BenchInputs::get().archive(1) + ".written";
+    std::size_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
+        archive::ArchiveWriter writer(path);
+        for (int i = 0; i < times; ++i)
+            for (const archive::Record& r : records)
+                writer.append(r);
+        writer.close();
+        written += records.size() * static_cast<std::size_t>(times);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
+    state.SetItemsProcessed(static_cast<int64_t>(written));
+    state.counters["input_MB"] = static_cast<double>(BenchInputs::get().bytes(times)) / 1e6;
+}
+BENCHMARK(BM_Writer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ArchiveWriter.h"
+#include "History.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unistd.h>
+#include <string>
+
+// The archives the benchmarks read: the public history converted to an archive, once (1x), and
+// repeated 10 and 40 times. Made on first use in a folder of their own, removed at exit.
+class BenchInputs {
+public:
+    static BenchInputs& get() {
+        static BenchInputs inputs;
+        return inputs;
+    }
+    const std::string& archive(int times) {
+        auto found = paths_.find(times);
+        if (found != paths_.end())
+            return found->second;
+        const std::string path = (dir_ / ("archive-" + std::to_string(times) + "x.txt")).string();
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < times; ++i)
+            out << once_;
+        return paths_[times] = path;
+    }
+    const std::vector<archive::Record>& records() const { return records_; }
+    std::size_t bytes(int times) const { return once_.size() * static_cast<std::size_t>(times); }
+
+private:
+    BenchInputs() {
+        dir_ = std::filesystem::temp_directory_path() / ("drumo-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        const char* source = std::getenv("DRUMO_HISTORY");
+        std::ifstream in(source ? source : DRUMO_DATA_DIR "/history/storico.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        records_ = history::toRecords(history::parse(text));
+        for (const archive::Record& r : records_)
+            archive::appendFormattedRecord(once_, r);
+    }
+    ~BenchInputs() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::filesystem::path dir_;
+    std::vector<archive::Record> records_;
+    std::string once_;
+    std::map<int, std::string> paths_;
+};

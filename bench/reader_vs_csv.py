@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""Times our reader (drumo-archive check, process start included) against Python's csv module
+reading the same archive, best of several runs each, and prints the ratio."""
+import subprocess
+import sys
+import time
+
+CSV_READ = ("import csv,sys\n"
+            "n = sum(1 for _ in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')))\n"
+            "print(n)\n")
+
+
+def best(command, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, check=False, stdout=subprocess.DEVNULL)
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def main():
+    tool, archive = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    ours = best([tool, "check", archive], runs)
+    theirs = best([sys.executable, "-c", CSV_READ, archive], runs)
+    print(f"reader vs csv on {archive}: drumo-archive check {ours * 1000:.1f} ms, "
+          f"python csv {theirs * 1000:.1f} ms, ratio {theirs / ours:.1f}x (goal 20x)")
+
+
+if __name__ == "__main__":
+    main()
