@@ -1,5 +1,6 @@
 #include "ArchiveReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace archive {
@@ -120,6 +121,7 @@ ArchiveReader::ArchiveReader(const std::string& path, std::size_t bufferSize, Fi
         handle_ = -1;
         throw Failure(Failure::Kind::Open, "'" + path + "' is not a regular file");
     }
+    fileSize_ = static_cast<std::uint64_t>(std::max<std::int64_t>(0, ops_.size(handle_)));
 }
 
 ArchiveReader::~ArchiveReader() {

@@ -36,6 +36,8 @@ public:
     }
 
     std::uint64_t recordsRead() const { return recordsRead_; }
+    // The file's length in bytes when it was opened.
+    std::uint64_t fileSize() const { return fileSize_; }
     // Offset in the file of the next byte to be read.
     std::uint64_t offset() const { return discarded_ + pos_; }
 
@@ -56,6 +58,7 @@ private:
     std::uint64_t discarded_ = 0;
     bool eof_ = false;
     std::uint64_t recordsRead_ = 0;
+    std::uint64_t fileSize_ = 0;
     RecordView view_;
     // Where a value with doubled quotes is put together.
     std::array<std::string, kFieldsPerRecord> unquoted_;

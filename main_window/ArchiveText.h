@@ -15,15 +15,17 @@ inline std::string archivePath(const QString& name) { return QFile::encodeName(n
 
 inline std::string toArchiveBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-// Adds a value read from an archive as a row of a column. Digits, which is what archives hold,
-// are the same bytes in every encoding and skip the conversion.
-inline void appendArchiveValue(ColumnRows& rows, std::string_view bytes) {
-    for (unsigned char c : bytes) {
-        if (c >= 0x80) {
-            rows.append(QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                            .toStdString());
-            return;
-        }
+// Turns a column filled with the bytes read from an archive into display text. Digits, which is
+// what archives hold, are the same bytes in every encoding, so a column of plain ASCII (checked
+// in one pass) is kept as it is; only otherwise is each row converted.
+inline void archiveBytesToText(ColumnRows& rows) {
+    if (rows.isAscii())
+        return;
+    ColumnRows converted;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view bytes = rows.at(r);
+        converted.append(
+            QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString());
     }
-    rows.append(bytes);
+    rows.swap(converted);
 }

@@ -44,18 +44,24 @@ void Form1::Command2_Click() {
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
+        // Records as written take some 24 bytes and give each column two rows of two bytes.
+        const std::size_t expectedRecords = reader.fileSize() / 20;
+        for (ColumnRows& rows : loaded)
+            rows.reserve(2 * expectedRecords, 2 * expectedRecords);
         while (!reader.atEnd()) {
             const archive::RecordView& record = reader.readRecordView();
             for (int p = 0; p < 5; ++p) {
-                appendArchiveValue(loaded[p], record[p]);
-                loaded[p].append({});
+                loaded[p].append(record[p]);
+                loaded[p].appendBlank();
             }
         }
     } catch (const std::exception&) {
         failed = true;
     }
-    for (int p = 0; p < 5; ++p)
+    for (int p = 0; p < 5; ++p) {
+        archiveBytesToText(loaded[p]);
         lists_[p]->appendRows(std::move(loaded[p]));
+    }
     if (failed)
         ui_.message(kNoSuchFile);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,20 +15,37 @@
 class ColumnRows {
 public:
     void append(std::string_view text) {
-        if (lengths_.size() % kBlock == 0)
-            blockStarts_.push_back(text_.size());
-        if (text.size() < kLong) {
-            lengths_.push_back(static_cast<std::uint8_t>(text.size()));
-        } else {
-            lengths_.push_back(kLong);
-            longLengths_.emplace_back(lengths_.size() - 1, text.size());
+        // One predictable test keeps the usual row, short and inside a block with room, inline.
+        const std::size_t row = lengths_.size();
+        if (row % kBlock == 0 || text.size() >= kLong || !lengths_.hasRoom(1) ||
+            !text_.hasRoom(text.size() + 2)) {
+            appendRare(text);
+            return;
         }
-        text_.append(text);
+        lengths_.pushUnchecked(static_cast<std::uint8_t>(text.size()));
+        if (text.size() <= 2)
+            text_.appendShortUnchecked(text.data(), text.size());
+        else
+            text_.appendUnchecked(text.data(), text.size());
+    }
+
+    // An empty row, as the columns put below every value.
+    void appendBlank() {
+        const std::size_t row = lengths_.size();
+        if (row % kBlock == 0 || !lengths_.hasRoom(1)) {
+            appendRare({});
+            return;
+        }
+        lengths_.pushUnchecked(0);
     }
 
     std::size_t size() const { return lengths_.size(); }
-    bool empty() const { return lengths_.empty(); }
+    bool empty() const { return lengths_.size() == 0; }
     std::string_view at(std::size_t row) const;
+    // True when every byte of every row is below 0x80.
+    bool isAscii() const;
+    // Makes room for `rows` more rows holding `bytes` more text, for a bulk fill.
+    void reserve(std::size_t rows, std::size_t bytes);
 
     void clear() { ColumnRows().swap(*this); }
     void swap(ColumnRows& other) noexcept {
@@ -40,14 +59,83 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // A growable array of plain values whose appends stay inline: a column is filled a row at a
+    // time, millions of times, with one or two bytes each.
+    template <typename T> class Array {
+    public:
+        std::size_t size() const { return size_; }
+        std::size_t capacity() const { return capacity_; }
+        const T& operator[](std::size_t i) const { return data_[i]; }
+        const T* data() const { return data_.get(); }
+        bool hasRoom(std::size_t count) const { return capacity_ - size_ >= count; }
+        void pushUnchecked(const T& value) { data_[size_++] = value; }
+        void appendUnchecked(const T* __restrict values, std::size_t count) {
+            T* __restrict out = data_.get() + size_;
+            size_ += count;
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = values[i];
+        }
+        // Up to two values, with room for two: both slots are written whatever the count, so
+        // that the one- and two-digit numbers a column mostly holds cost no guess at their length.
+        void appendShortUnchecked(const T* values, std::size_t count) {
+            static const T none{};
+            const T* first = count > 0 ? values : &none;
+            const T* second = count > 1 ? values + 1 : &none;
+            T* out = data_.get() + size_;
+            out[0] = *first;
+            out[1] = *second;
+            size_ += count;
+        }
+        void push_back(const T& value) {
+            if (size_ == capacity_)
+                grow(size_ + 1);
+            data_[size_++] = value;
+        }
+        void append(const T* values, std::size_t count) {
+            if (capacity_ - size_ < count)
+                grow(size_ + count);
+            T* out = data_.get() + size_;
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = values[i];
+            size_ += count;
+        }
+        void reserve(std::size_t wanted) {
+            if (wanted > capacity_)
+                reallocate(wanted);
+        }
+        void shrinkToFit() {
+            if (capacity_ > size_)
+                reallocate(size_);
+        }
+        void swap(Array& other) noexcept {
+            data_.swap(other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+
+    private:
+        void grow(std::size_t wanted) { reallocate(std::max(wanted, capacity_ * 2 + 16)); }
+        void reallocate(std::size_t capacity) {
+            std::unique_ptr<T[]> data(capacity ? new T[capacity] : nullptr);
+            std::copy(data_.get(), data_.get() + size_, data.get());
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+
+        std::unique_ptr<T[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
     static constexpr std::size_t kBlock = 64;
     static constexpr std::uint8_t kLong = 255;
 
     std::size_t length(std::size_t row) const;
+    void appendRare(std::string_view text);
 
-    std::string text_;
-    std::vector<std::uint8_t> lengths_;
-    std::vector<std::size_t> blockStarts_;
+    Array<char> text_;
+    Array<std::uint8_t> lengths_;
+    Array<std::size_t> blockStarts_;
     // (row, length) of the rare rows of 255 bytes or more, in row order.
     std::vector<std::pair<std::size_t, std::size_t>> longLengths_;
 };

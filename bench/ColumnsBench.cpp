@@ -1,0 +1,122 @@
+// The load command into the five columns, offscreen, from the click until the columns are drawn
+// again; beside it the same rows put into list widgets one addItem at a time. Then the cost of
+// clearing the columns and of scrolling one to its last row, and the columns' memory per row.
+#include "BenchInputs.h"
+#include "Form1Harness.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+namespace {
+
+struct ShownForm {
+    Form1Harness harness{QString()};
+    ShownForm() {
+        harness.form->show();
+        QApplication::processEvents();
+    }
+    void load(int times) {
+        harness.ui.answer(QString::fromStdString(BenchInputs::get().archive(times)));
+        harness.click("Command2");
+        QApplication::processEvents();
+    }
+};
+
+std::size_t columnBytes(const Form1Harness& h) {
+    std::size_t bytes = 0;
+    for (int p = 1; p <= 5; ++p)
+        bytes += h.list(p)->rows().memoryBytes();
+    return bytes;
+}
+
+void BM_LoadCommand(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    BenchInputs::get().archive(times);
+    ShownForm shown;
+    for (auto _ : state)
+        shown.load(times);
+    const double rows = static_cast<double>(shown.harness.list(1)->count()) * 5;
+    const double records = static_cast<double>(shown.harness.list(1)->count()) / 2;
+    const double archiveBytes = static_cast<double>(BenchInputs::get().bytes(times));
+    state.counters["input_MB"] = archiveBytes / 1e6;
+    state.counters["records"] = records;
+    state.counters["ns_per_record"] = benchmark::Counter(
+        records * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["column_bytes_per_row"] = static_cast<double>(columnBytes(shown.harness)) / rows;
+    state.counters["column_bytes_per_archive_byte"] =
+        static_cast<double>(columnBytes(shown.harness)) / archiveBytes;
+}
+BENCHMARK(BM_LoadCommand)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// What a first version would do: five list widgets, a row at a time.
+void BM_ListWidgetBaseline(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const auto& records = BenchInputs::get().records();
+    for (auto _ : state) {
+        QWidget window;
+        QListWidget* lists[5];
+        for (int p = 0; p < 5; ++p) {
+            lists[p] = new QListWidget(&window);
+            lists[p]->setGeometry(56 + 24 * p, 8, 20, 264);
+        }
+        window.show();
+        QApplication::processEvents();
+        for (int i = 0; i < times; ++i)
+            for (const archive::Record& record : records)
+                for (int p = 0; p < 5; ++p) {
+                    lists[p]->addItem(QString::fromStdString(record[p]));
+                    lists[p]->addItem(QString());
+                }
+        QApplication::processEvents();
+        state.PauseTiming();
+        window.close();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(records.size() * static_cast<std::size_t>(times));
+}
+BENCHMARK(BM_ListWidgetBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ClearColumns(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    ShownForm shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.load(times);
+        state.ResumeTiming();
+        shown.harness.click("Command4");
+        QApplication::processEvents();
+    }
+    state.counters["rows_cleared"] = 10.0 * static_cast<double>(BenchInputs::get().records().size()) * times;
+}
+BENCHMARK(BM_ClearColumns)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollToLastRow(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    ShownForm shown;
+    shown.load(times);
+    ListColumn* column = shown.harness.list(1);
+    for (auto _ : state) {
+        column->scrollToRow(0);
+        QApplication::processEvents();
+        column->scrollToRow(column->count() - 1);
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = static_cast<double>(column->count());
+}
+BENCHMARK(BM_ScrollToLastRow)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
