@@ -1,9 +1,11 @@
 # Every target installs what it needs first, so each works on a fresh Debian 12 machine.
 BUILD ?= build
 WIN_BUILD ?= build-win
+BENCH_BUILD ?= build-bench
+HISTORY ?= ../shared/data/history/storico.txt
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test build configure clean package
+.PHONY: all run test build configure clean package bench bench-build bench-smoke
 
 all: build
 
@@ -28,7 +30,24 @@ test: build
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD) $(BENCH_BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+bench-build:
+	bash tools/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_BENCH=ON -DDRUMO_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+# Measures on purpose; the figures go to bench/README.md by hand.
+bench: bench-build
+	$(BENCH_BUILD)/bench/archive_bench
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/columns_bench
+	python3 bench/reader_vs_csv.py $(BENCH_BUILD)/tools/drumo_archive/drumo-archive $(HISTORY)
+
+# Every benchmark once, so that they keep working; no timing is checked.
+bench-smoke: bench-build
+	$(BENCH_BUILD)/bench/archive_bench --benchmark_min_time=0
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/columns_bench --benchmark_min_time=0
+	python3 bench/reader_vs_csv.py $(BENCH_BUILD)/tools/drumo_archive/drumo-archive $(HISTORY) 1

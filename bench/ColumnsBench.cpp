@@ -93,7 +93,8 @@ void BM_ClearColumns(benchmark::State& state) {
     }
     state.counters["rows_cleared"] = 10.0 * static_cast<double>(BenchInputs::get().records().size()) * times;
 }
-BENCHMARK(BM_ClearColumns)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+// Each clear needs a load first, which is not timed: a fixed count keeps the run short.
+BENCHMARK(BM_ClearColumns)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 void BM_ScrollToLastRow(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Times our reader (drumo-archive check, process start included) against Python's csv module
 reading the same archive, best of several runs each, and prints the ratio."""
+import os
 import subprocess
 import sys
+import tempfile
 import time
 
 CSV_READ = ("import csv,sys\n"
@@ -20,12 +22,23 @@ def best(command, runs):
 
 
 def main():
-    tool, archive = sys.argv[1], sys.argv[2]
+    """reader_vs_csv.py DRUMO_ARCHIVE HISTORY [RUNS]: the history, converted and repeated ten
+    times, read by both."""
+    tool, history = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    ours = best([tool, "check", archive], runs)
-    theirs = best([sys.executable, "-c", CSV_READ, archive], runs)
-    print(f"reader vs csv on {archive}: drumo-archive check {ours * 1000:.1f} ms, "
-          f"python csv {theirs * 1000:.1f} ms, ratio {theirs / ours:.1f}x (goal 20x)")
+    with tempfile.TemporaryDirectory() as folder:
+        once = os.path.join(folder, "archive-1x.txt")
+        archive = os.path.join(folder, "archive-10x.txt")
+        subprocess.run([tool, "import", history, once], check=True, stdout=subprocess.DEVNULL)
+        with open(once, "rb") as f:
+            data = f.read()
+        with open(archive, "wb") as f:
+            f.write(data * 10)
+        ours = best([tool, "check", archive], runs)
+        theirs = best([sys.executable, "-c", CSV_READ, archive], runs)
+    print(f"reader vs csv, {len(data) * 10 / 1e6:.1f} MB (10x): drumo-archive check "
+          f"{ours * 1000:.1f} ms, python csv {theirs * 1000:.1f} ms, "
+          f"ratio {theirs / ours:.1f}x (goal 20x)")
 
 
 if __name__ == "__main__":
