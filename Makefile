@@ -2,10 +2,13 @@
 BUILD ?= build
 WIN_BUILD ?= build-win
 BENCH_BUILD ?= build-bench
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
 HISTORY ?= ../shared/data/history/storico.txt
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test build configure clean package bench bench-build bench-smoke
+.PHONY: all run test build configure clean package bench bench-build bench-smoke sanitize fuzz fuzz-build
 
 all: build
 
@@ -30,7 +33,7 @@ test: build
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
@@ -51,3 +54,24 @@ bench-smoke: bench-build
 	$(BENCH_BUILD)/bench/archive_bench --benchmark_min_time=0
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/columns_bench --benchmark_min_time=0
 	python3 bench/reader_vs_csv.py $(BENCH_BUILD)/tools/drumo_archive/drumo-archive $(HISTORY) 1
+
+# The whole Linux suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	bash tools/install-deps.sh test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRUMO_SANITIZE=address,undefined -DDRUMO_TESTS=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz-build:
+	bash tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DDRUMO_FUZZ=ON -DDRUMO_GUI=OFF -DDRUMO_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target reader_fuzz writer_fuzz
+
+# Each fuzz target for FUZZ_SECONDS, from the seeds and what earlier runs found.
+fuzz: fuzz-build
+	for target in reader_fuzz writer_fuzz; do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	    $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        $(FUZZ_BUILD)/corpus/$$target fuzz/seeds || exit 1; \
+	done

@@ -24,9 +24,10 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> state;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const fs::file_status status = fs::symlink_status(entry.path());
-        state[entry.path().string()] = fs::is_regular_file(status)
-                                           ? readBytes(entry.path().string())
-                                           : "<type " + std::to_string(int(status.type())) + ">";
+        state[entry.path().string()] =
+            fs::is_regular_file(status)
+                ? std::to_string(std::hash<std::string>{}(readBytes(entry.path().string())))
+                : "<type " + std::to_string(int(status.type())) + ">";
     }
     return state;
 }

@@ -20,12 +20,12 @@ int main(int argc, char* argv[]) {
 
     Form1Harness h(QString::fromLocal8Bit(argv[1]));
     h.ui.answer(drawAnswers(1));
+    int prompts = 0;
     if (mode == QLatin1String("fsize")) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(amount), static_cast<rlim_t>(amount)};
         setrlimit(RLIMIT_FSIZE, &limit);
     } else if (mode == QLatin1String("kill")) {
-        int prompts = 0;
         h.ui.onPrompt = [&](const QString&) {
             if (prompts++ == amount * 5)
                 std::raise(SIGKILL);
