@@ -8,8 +8,12 @@ namespace {
 
 enum class Parse { Done, NeedMore, Fail };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool endsField(char c) { return c == ',' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool endsField(char c) {
+    return c == ',' || c == '\r' || c == '\n';
+}
 
 // The buffer always holds a quote just past its data, so this search needs no bounds check.
 const char* findQuote(const char* p, const char* end) {
@@ -110,7 +114,8 @@ bool parseWrittenRecord(const char*& p, const char* end, RecordView& view) {
 } // namespace
 
 ArchiveReader::ArchiveReader(const std::string& path, std::size_t bufferSize, FileOps& ops)
-    : ops_(ops), path_(path) {
+    : ops_(ops)
+    , path_(path) {
     buffer_.resize((bufferSize > 0 ? bufferSize : 1) + kPadding);
     buffer_[end_] = '"';
     handle_ = ops_.openForRead(path);

@@ -16,7 +16,8 @@ class ArchiveReader {
 public:
     static constexpr std::size_t kDefaultBufferSize = 1 << 16;
 
-    // Throws Failure(Open) for an empty name, a missing file or anything that is not a regular file.
+    // Throws Failure(Open) for an empty name, a missing file or anything that is not a regular
+    // file.
     explicit ArchiveReader(const std::string& path, std::size_t bufferSize = kDefaultBufferSize,
                            FileOps& ops = FileOps::native());
     ~ArchiveReader();

@@ -2,7 +2,9 @@
 
 namespace archive {
 
-ArchiveWriter::ArchiveWriter(const std::string& path, FileOps& ops) : ops_(ops), path_(path) {
+ArchiveWriter::ArchiveWriter(const std::string& path, FileOps& ops)
+    : ops_(ops)
+    , path_(path) {
     handle_ = ops_.openForAppend(path);
     if (handle_ < 0)
         throw Failure(Failure::Kind::Open, "cannot open '" + path + "' for appending");

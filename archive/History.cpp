@@ -5,7 +5,9 @@
 namespace history {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool isNumber1to90(std::string_view text) {
     if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), isDigit) ||
@@ -56,8 +58,8 @@ std::vector<Draw> parse(std::string_view text, std::string_view since) {
 
         const std::vector<std::string_view> fields = splitTabs(line);
         if (fields.size() != 7)
-            throw Error(lineNumber, "expected 7 tab-separated fields, found " +
-                                        std::to_string(fields.size()));
+            throw Error(lineNumber,
+                        "expected 7 tab-separated fields, found " + std::to_string(fields.size()));
         if (!isDate(fields[0]))
             throw Error(lineNumber, "bad date '" + std::string(fields[0]) + "'");
         const std::string_view code = fields[1];

@@ -20,7 +20,8 @@ inline constexpr int kWheels = 10;
 inline constexpr std::array<std::string_view, kWheels> kWheelCodes = {"BA", "CA", "FI", "GE", "MI",
                                                                       "NA", "PA", "RM", "TO", "VE"};
 inline constexpr std::array<std::string_view, kWheels> kWheelNames = {
-    "Bari", "Cagliari", "Firenze", "Genova", "Milano", "Napoli", "Palermo", "Roma", "Torino", "Venezia"};
+    "Bari",   "Cagliari", "Firenze", "Genova", "Milano",
+    "Napoli", "Palermo",  "Roma",    "Torino", "Venezia"};
 
 struct Draw {
     std::string date; // YYYY/MM/DD
@@ -30,7 +31,8 @@ struct Draw {
 class Error : public std::runtime_error {
 public:
     Error(std::size_t line, const std::string& problem)
-        : std::runtime_error("line " + std::to_string(line) + ": " + problem), line_(line) {}
+        : std::runtime_error("line " + std::to_string(line) + ": " + problem)
+        , line_(line) {}
     std::size_t line() const { return line_; }
 
 private:

@@ -19,7 +19,9 @@ class Failure : public std::runtime_error {
 public:
     enum class Kind { Open, Write, Read, Delete };
     Failure(Kind kind, const std::string& what, std::uint64_t offset = 0)
-        : std::runtime_error(what), kind_(kind), offset_(offset) {}
+        : std::runtime_error(what)
+        , kind_(kind)
+        , offset_(offset) {}
     Kind kind() const { return kind_; }
     // For read failures: the byte offset at which the failing record starts.
     std::uint64_t offset() const { return offset_; }

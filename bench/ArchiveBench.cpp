@@ -20,7 +20,8 @@ void BM_Reader(benchmark::State& state) {
             ++records;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
     state.SetItemsProcessed(static_cast<int64_t>(records));
     state.counters["input_MB"] = static_cast<double>(BenchInputs::get().bytes(times)) / 1e6;
     state.counters["ns_per_record"] = benchmark::Counter(
@@ -45,7 +46,8 @@ void BM_Writer(benchmark::State& state) {
         writer.close();
         written += records.size() * static_cast<std::size_t>(times);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
     state.SetItemsProcessed(static_cast<int64_t>(written));
     state.counters["input_MB"] = static_cast<double>(BenchInputs::get().bytes(times)) / 1e6;
 }

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 // The archives the benchmarks read: the public history converted to an archive, once (1x), and
 // repeated 10 and 40 times. Made on first use in a folder of their own, removed at exit.
@@ -33,11 +33,13 @@ public:
 
 private:
     BenchInputs() {
-        dir_ = std::filesystem::temp_directory_path() / ("drumo-bench-" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("drumo-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         const char* source = std::getenv("DRUMO_HISTORY");
         std::ifstream in(source ? source : DRUMO_DATA_DIR "/history/storico.txt", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         records_ = history::toRecords(history::parse(text));
         for (const archive::Record& r : records_)
             archive::appendFormattedRecord(once_, r);

@@ -44,9 +44,9 @@ void BM_LoadCommand(benchmark::State& state) {
     const double archiveBytes = static_cast<double>(BenchInputs::get().bytes(times));
     state.counters["input_MB"] = archiveBytes / 1e6;
     state.counters["records"] = records;
-    state.counters["ns_per_record"] = benchmark::Counter(
-        records * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_record"] =
+        benchmark::Counter(records * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["column_bytes_per_row"] = static_cast<double>(columnBytes(shown.harness)) / rows;
     state.counters["column_bytes_per_archive_byte"] =
         static_cast<double>(columnBytes(shown.harness)) / archiveBytes;
@@ -77,7 +77,8 @@ void BM_ListWidgetBaseline(benchmark::State& state) {
         window.close();
         state.ResumeTiming();
     }
-    state.counters["records"] = static_cast<double>(records.size() * static_cast<std::size_t>(times));
+    state.counters["records"] =
+        static_cast<double>(records.size() * static_cast<std::size_t>(times));
 }
 BENCHMARK(BM_ListWidgetBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -91,7 +92,8 @@ void BM_ClearColumns(benchmark::State& state) {
         shown.harness.click("Command4");
         QApplication::processEvents();
     }
-    state.counters["rows_cleared"] = 10.0 * static_cast<double>(BenchInputs::get().records().size()) * times;
+    state.counters["rows_cleared"] =
+        10.0 * static_cast<double>(BenchInputs::get().records().size()) * times;
 }
 // Each clear needs a load first, which is not timed: a fixed count keeps the run short.
 BENCHMARK(BM_ClearColumns)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond)->Iterations(10);

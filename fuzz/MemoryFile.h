@@ -11,7 +11,8 @@
 class MemoryFile final : public archive::FileOps {
 public:
     MemoryFile(std::string_view bytes, std::size_t largestRead)
-        : bytes_(bytes), largestRead_(std::max<std::size_t>(1, largestRead)) {}
+        : bytes_(bytes)
+        , largestRead_(std::max<std::size_t>(1, largestRead)) {}
 
     int openForAppend(const std::string&) override { return -1; }
     int openForRead(const std::string&) override { return 3; }

@@ -10,15 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-template <typename W> W* place(W* widget, const char* name, const QRect& pixels) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(pixels);
-    return widget;
-}
-} // namespace
-
-Form3::Form3(QWidget* opener) : QWidget(nullptr, Qt::Window), opener_(opener) {
+Form3::Form3(QWidget* opener)
+    : QWidget(nullptr, Qt::Window)
+    , opener_(opener) {
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Ulteriori Informazioni"));
@@ -60,7 +54,9 @@ Form3::Form3(QWidget* opener) : QWidget(nullptr, Qt::Window), opener_(opener) {
     ok->setFocus();
 }
 
-void Form3::Command1_Click() { close(); }
+void Form3::Command1_Click() {
+    close();
+}
 
 void Form3::closeEvent(QCloseEvent* event) {
     event->accept();

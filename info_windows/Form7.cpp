@@ -18,12 +18,6 @@
 namespace {
 const QColor kOrange(255, 128, 0);
 
-template <typename W> W* place(W* widget, const char* name, const QRect& pixels) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(pixels);
-    return widget;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -84,7 +78,8 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
                           twips::toPixels(7080) - twips::toPixels(120), 2);
     auto* white = place(new Line(Qt::white, this), "Line1", separator);
     white->setProperty("Index", 0);
-    auto* grey = place(new Line(QColor(128, 128, 128), this), "Line1", separator.adjusted(0, 0, 0, -1));
+    auto* grey =
+        place(new Line(QColor(128, 128, 128), this), "Line1", separator.adjusted(0, 0, 0, -1));
     grey->setProperty("Index", 1);
 
     auto* credit = place(new QLabel(QString::fromLatin1(infotexts::kCredit), this), "Label1",
@@ -114,7 +109,9 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
     Form_Load();
 }
 
-Form7::~Form7() { delete moreInfo_; }
+Form7::~Form7() {
+    delete moreInfo_;
+}
 
 void Form7::Form_Load() {
     setWindowTitle(QStringLiteral("Informazioni su ") + UiServices::title());
@@ -123,7 +120,9 @@ void Form7::Form_Load() {
         ->setText(QStringLiteral("Versione %1.%2.%3").arg(v.major).arg(v.minor).arg(v.revision));
 }
 
-void Form7::cmdOK_Click() { close(); }
+void Form7::cmdOK_Click() {
+    close();
+}
 
 void Form7::closeEvent(QCloseEvent* event) {
     // However the window goes, its opener must not be left disabled with nothing open.

@@ -8,7 +8,9 @@ namespace {
 
 class OpenKey {
 public:
-    OpenKey(Registry& registry, Registry::Key key) : registry_(registry), key_(key) {}
+    OpenKey(Registry& registry, Registry::Key key)
+        : registry_(registry)
+        , key_(key) {}
     ~OpenKey() { registry_.closeKey(key_); }
     OpenKey(const OpenKey&) = delete;
     OpenKey& operator=(const OpenKey&) = delete;
@@ -75,8 +77,8 @@ void StartSysInfo(Registry& registry, ProgramStarter& starter,
                   const std::function<void(std::string_view)>& showMessage) {
     try {
         std::string p;
-        if (GetKeyValue(registry, kLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
-                        p)) {
+        if (GetKeyValue(registry, kLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
+                        "PATH", p)) {
             if (starter.start(p))
                 return;
         } else if (GetKeyValue(registry, kLocalMachine,

@@ -11,9 +11,13 @@
 // The archive holds the bytes of the system's 8-bit encoding; the windows hold Unicode text.
 // These convert at the edge between them.
 
-inline std::string archivePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+inline std::string archivePath(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
 
-inline std::string toArchiveBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+inline std::string toArchiveBytes(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 // Turns a column filled with the bytes read from an archive into display text. Digits, which is
 // what archives hold, are the same bytes in every encoding, so a column of plain ASCII (checked
@@ -24,8 +28,8 @@ inline void archiveBytesToText(ColumnRows& rows) {
     ColumnRows converted;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string_view bytes = rows.at(r);
-        converted.append(
-            QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString());
+        converted.append(QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                             .toStdString());
     }
     rows.swap(converted);
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,11 +24,11 @@ struct ControlSpec {
 
 // The wheel labels, top to bottom, in the order the draw entry asks for the wheels.
 constexpr ControlSpec kWheelLabels[] = {
-    {"Label1", "Bari", 120, 120, 855, 255},      {"Label2", "Cagliari", 120, 520, 855, 255},
-    {"Label3", "Firenze", 120, 905, 855, 375},   {"Label4", "Genova", 120, 1320, 855, 375},
-    {"Label5", "Milano", 120, 1685, 855, 375},   {"Label6", "Napoli", 120, 2070, 855, 375},
-    {"Label7", "Palermo", 120, 2445, 855, 375},  {"Label8", "Roma", 120, 2850, 855, 375},
-    {"Label9", "Torino", 120, 3240, 855, 375},   {"Label10", "Venezia", 120, 3630, 855, 375},
+    {"Label1", "Bari", 120, 120, 855, 255},     {"Label2", "Cagliari", 120, 520, 855, 255},
+    {"Label3", "Firenze", 120, 905, 855, 375},  {"Label4", "Genova", 120, 1320, 855, 375},
+    {"Label5", "Milano", 120, 1685, 855, 375},  {"Label6", "Napoli", 120, 2070, 855, 375},
+    {"Label7", "Palermo", 120, 2445, 855, 375}, {"Label8", "Roma", 120, 2850, 855, 375},
+    {"Label9", "Torino", 120, 3240, 855, 375},  {"Label10", "Venezia", 120, 3630, 855, 375},
 };
 
 constexpr ControlSpec kLists[] = {
@@ -54,18 +55,19 @@ constexpr int kInnerHeight = 4155; // twips
 const QColor kOrange(255, 128, 0);
 const QColor kDarkRed(128, 0, 0);
 
-template <typename W> W* place(W* widget, const ControlSpec& spec) {
-    widget->setObjectName(QString::fromLatin1(spec.name));
-    widget->setGeometry(twips::rect(spec.left, spec.top, spec.width, spec.height));
-    return widget;
+template <typename W> W* placeControl(W* widget, const ControlSpec& spec) {
+    return place(widget, spec.name, twips::rect(spec.left, spec.top, spec.width, spec.height));
 }
 
 } // namespace
 
 Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), modulo1_(modulo1) {
+    : QMainWindow(parent)
+    , ui_(ui)
+    , modulo1_(modulo1) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("DRUMO ZELMI"));
+    setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
 
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("Form1Area"));
@@ -87,12 +89,14 @@ Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
            twips::toPixels(kInnerHeight) + menuBar()->sizeHint().height());
 }
 
-Form1::~Form1() { delete about_; }
+Form1::~Form1() {
+    delete about_;
+}
 
 void Form1::createControls(QWidget* area) {
     const QFont wheelFont = controlFont("Arial", 8.25, QFont::Bold);
     for (const ControlSpec& spec : kWheelLabels) {
-        auto* label = place(new QLabel(QString::fromLatin1(spec.text), area), spec);
+        auto* label = placeControl(new QLabel(QString::fromLatin1(spec.text), area), spec);
         label->setFont(wheelFont);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
@@ -103,7 +107,7 @@ void Form1::createControls(QWidget* area) {
     columnColours.setColor(QPalette::Text, QApplication::palette().color(QPalette::Base));
     const QFont listFont = controlFont("MS Sans Serif", 8);
     for (int p = 0; p < 5; ++p) {
-        ListColumn* list = place(new ListColumn(area), kLists[p]);
+        ListColumn* list = placeControl(new ListColumn(area), kLists[p]);
         list->setPalette(columnColours);
         list->setFont(listFont);
         list->setAccessibleName(QStringLiteral("Numero %1").arg(p + 1));
@@ -112,7 +116,8 @@ void Form1::createControls(QWidget* area) {
 
     QPushButton* buttons[5];
     for (int i = 0; i < 5; ++i) {
-        buttons[i] = place(new QPushButton(QString::fromLatin1(kButtons[i].text), area), kButtons[i]);
+        buttons[i] =
+            placeControl(new QPushButton(QString::fromLatin1(kButtons[i].text), area), kButtons[i]);
         buttons[i]->setAutoDefault(false);
         buttons[i]->setDefault(false);
     }
@@ -127,7 +132,7 @@ void Form1::createControls(QWidget* area) {
     darkRed.setColor(QPalette::WindowText, kDarkRed);
     QLabel* clock[2];
     for (int i = 0; i < 2; ++i) {
-        clock[i] = place(new QLabel(area), kClockLabels[i]);
+        clock[i] = placeControl(new QLabel(area), kClockLabels[i]);
         clock[i]->setFont(clockFont);
         clock[i]->setPalette(darkRed);
         clock[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -136,8 +141,8 @@ void Form1::createControls(QWidget* area) {
     label12_ = clock[1];
 
     // List1, Command1, List2 .. List5, Command2, Command3, Command4, Command5.
-    QWidget* order[] = {lists_[0], buttons[0], lists_[1], lists_[2], lists_[3], lists_[4],
-                        buttons[1], buttons[4], buttons[2], buttons[3]};
+    QWidget* order[] = {lists_[0], buttons[0], lists_[1],  lists_[2],  lists_[3],
+                        lists_[4], buttons[1], buttons[4], buttons[2], buttons[3]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     lists_[0]->setFocus();
@@ -165,7 +170,8 @@ void Form1::createMenus() {
 void Form1::Form_Load() {
     Timer1_Timer();
     timer1_->start();
-    modulo1_.NomeArchivio = ui_.prompt(QStringLiteral("Immetti il nome del file dove salvare i Dati"));
+    modulo1_.NomeArchivio =
+        ui_.prompt(QStringLiteral("Immetti il nome del file dove salvare i Dati"));
 }
 
 void Form1::Timer1_Timer() {
@@ -178,7 +184,9 @@ void Form1::Command4_Click() {
         list->clear();
 }
 
-void Form1::Command3_Click() { close(); }
+void Form1::Command3_Click() {
+    close();
+}
 
 void Form1::Inf_Click() {
     about_ = new Form7(ui_, this);

@@ -68,7 +68,8 @@ void Form1::Command2_Click() {
 
 void Form1::Command5_Click() {
     try {
-        const QString name = ui_.prompt(QStringLiteral("Immetti il nome dell'Archivio del Drumo da eliminare"));
+        const QString name =
+            ui_.prompt(QStringLiteral("Immetti il nome dell'Archivio del Drumo da eliminare"));
         archive::deleteArchive(archivePath(name));
         ui_.message(QStringLiteral("Archivio eliminato correttamente"));
     } catch (const std::exception&) {

@@ -25,17 +25,32 @@ void drawDigits(QPainter& p, const QString& digits, const QRectF& box, const QCo
     p.setPen(pen);
     for (int i = 0; i < digits.size(); ++i) {
         const QRectF d(box.left() + i * w + w * 0.2, box.top(), w * 0.6, box.height());
-        const QPointF tl = d.topLeft(), tr = d.topRight(), bl = d.bottomLeft(), br = d.bottomRight();
+        const QPointF tl = d.topLeft(), tr = d.topRight(), bl = d.bottomLeft(),
+                      br = d.bottomRight();
         const QPointF ml(d.left(), d.center().y()), mr(d.right(), d.center().y());
         for (const char* s = segments[digits[i].digitValue()]; *s; ++s) {
             switch (*s) {
-            case 'a': p.drawLine(tl, tr); break;
-            case 'b': p.drawLine(tr, mr); break;
-            case 'c': p.drawLine(mr, br); break;
-            case 'd': p.drawLine(bl, br); break;
-            case 'e': p.drawLine(ml, bl); break;
-            case 'f': p.drawLine(tl, ml); break;
-            case 'g': p.drawLine(ml, mr); break;
+            case 'a':
+                p.drawLine(tl, tr);
+                break;
+            case 'b':
+                p.drawLine(tr, mr);
+                break;
+            case 'c':
+                p.drawLine(mr, br);
+                break;
+            case 'd':
+                p.drawLine(bl, br);
+                break;
+            case 'e':
+                p.drawLine(ml, bl);
+                break;
+            case 'f':
+                p.drawLine(tl, ml);
+                break;
+            case 'g':
+                p.drawLine(ml, mr);
+                break;
             }
         }
     }
@@ -97,7 +112,8 @@ void drawScene(QImage& image, bool closeUp) {
     for (int i = 0; i < 18; ++i) {
         const qreal angle = random.bounded(360.0) * M_PI / 180.0;
         const qreal dist = (0.35 + random.bounded(0.45)) * r;
-        const QPointF c(hub.x() + dist * std::cos(angle), hub.y() + std::abs(dist * std::sin(angle)));
+        const QPointF c(hub.x() + dist * std::cos(angle),
+                        hub.y() + std::abs(dist * std::sin(angle)));
         drawBall(p, c, r * 0.12, 1 + random.bounded(90), colours[i % 4]);
     }
     p.setBrush(QColor(255, 255, 255, 40));
@@ -107,7 +123,8 @@ void drawScene(QImage& image, bool closeUp) {
     const int drawn[] = {12, 5, 77, 40, 3};
     const qreal ballR = closeUp ? 20 : 24;
     for (int i = 0; i < 5; ++i) {
-        const QPointF c = closeUp ? QPointF(60 + i * 70, 285) : QPointF(290 + (i % 2) * 55, 60 + i * 45);
+        const QPointF c =
+            closeUp ? QPointF(60 + i * 70, 285) : QPointF(290 + (i % 2) * 55, 60 + i * 45);
         drawBall(p, c, ballR, drawn[i], colours[i % 4]);
     }
 }
@@ -186,12 +203,12 @@ QImage handCursor() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     QPainterPath hand;
-    hand.addRoundedRect(QRectF(10, 1, 5, 16), 2.5, 2.5);   // index finger
-    hand.addRoundedRect(QRectF(15, 9, 4, 9), 2, 2);        // middle
-    hand.addRoundedRect(QRectF(19, 10, 4, 9), 2, 2);       // ring
-    hand.addRoundedRect(QRectF(23, 11, 4, 9), 2, 2);       // little
-    hand.addRoundedRect(QRectF(5, 13, 6, 5), 2.5, 2.5);    // thumb
-    hand.addRoundedRect(QRectF(8, 15, 19, 13), 4, 4);      // palm
+    hand.addRoundedRect(QRectF(10, 1, 5, 16), 2.5, 2.5); // index finger
+    hand.addRoundedRect(QRectF(15, 9, 4, 9), 2, 2);      // middle
+    hand.addRoundedRect(QRectF(19, 10, 4, 9), 2, 2);     // ring
+    hand.addRoundedRect(QRectF(23, 11, 4, 9), 2, 2);     // little
+    hand.addRoundedRect(QRectF(5, 13, 6, 5), 2.5, 2.5);  // thumb
+    hand.addRoundedRect(QRectF(8, 15, 19, 13), 4, 4);    // palm
     hand.setFillRule(Qt::WindingFill);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);

@@ -7,8 +7,8 @@ std::size_t ColumnRows::length(std::size_t row) const {
     const std::uint8_t length = lengths_[row];
     if (length != kLong)
         return length;
-    const auto found =
-        std::lower_bound(longLengths_.begin(), longLengths_.end(), std::make_pair(row, std::size_t{0}));
+    const auto found = std::lower_bound(longLengths_.begin(), longLengths_.end(),
+                                        std::make_pair(row, std::size_t{0}));
     return found->second;
 }
 

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-ListColumn::ListColumn(QWidget* parent) : QAbstractScrollArea(parent) {
+ListColumn::ListColumn(QWidget* parent)
+    : QAbstractScrollArea(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,9 +45,13 @@ QString ListColumn::row(qsizetype index) const {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int ListColumn::visibleRows() const { return std::max(1, contentsRect().height() / kRowHeight); }
+int ListColumn::visibleRows() const {
+    return std::max(1, contentsRect().height() / kRowHeight);
+}
 
-qsizetype ListColumn::topRow() const { return verticalScrollBar()->value(); }
+qsizetype ListColumn::topRow() const {
+    return verticalScrollBar()->value();
+}
 
 void ListColumn::rowsChanged() {
     QScrollBar* bar = verticalScrollBar();
@@ -141,4 +146,6 @@ void ListColumn::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
-void ListColumn::scrollContentsBy(int, int) { viewport()->update(); }
+void ListColumn::scrollContentsBy(int, int) {
+    viewport()->update();
+}

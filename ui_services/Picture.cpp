@@ -3,13 +3,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-Picture::Picture(QWidget* parent) : QLabel(parent) {
+Picture::Picture(QWidget* parent)
+    : QLabel(parent) {
     setScaledContents(true);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
 }
 
-void Picture::setPicture(const QPixmap& pixmap) { setPixmap(pixmap); }
+void Picture::setPicture(const QPixmap& pixmap) {
+    setPixmap(pixmap);
+}
 
 void Picture::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -17,8 +20,12 @@ void Picture::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
 }
 
-Line::Line(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+Line::Line(const QColor& colour, QWidget* parent)
+    : QWidget(parent)
+    , colour_(colour) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Line::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), colour_); }
+void Line::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), colour_);
+}

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-// A picture control: its picture scaled to fill the box, an optional cursor of its own, and a click.
+// A picture control: its picture scaled to fill the box, an optional cursor of its own, and a
+// click.
 class Picture : public QLabel {
     Q_OBJECT
 public:

@@ -23,9 +23,13 @@ void QtUiServices::message(const QString& text) {
     box.exec();
 }
 
-QString QtUiServices::timeText() { return clockTimeText(QLocale::system(), QTime::currentTime()); }
+QString QtUiServices::timeText() {
+    return clockTimeText(QLocale::system(), QTime::currentTime());
+}
 
-QString QtUiServices::dateText() { return clockDateText(QLocale::system(), QDate::currentDate()); }
+QString QtUiServices::dateText() {
+    return clockDateText(QLocale::system(), QDate::currentDate());
+}
 
 QString clockTimeText(const QLocale& locale, const QTime& time) {
     // The long format is the one that carries seconds; drop its time-zone fields, which a clock

@@ -17,6 +17,13 @@ inline QRect rect(int left, int top, int width, int height) {
 
 } // namespace twips
 
+// Names a control after its form's table and puts it at its place, in pixels.
+template <typename W> W* place(W* widget, const char* name, const QRect& pixels) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(pixels);
+    return widget;
+}
+
 inline QFont controlFont(const char* family, double points, int weight = QFont::Normal) {
     QFont font(QString::fromLatin1(family));
     font.setPointSizeF(points);

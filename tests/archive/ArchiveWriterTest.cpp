@@ -1,5 +1,5 @@
-#include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "ArchiveReader.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,8 @@ TEST(ArchiveWriter, OpeningNeverShortensAFile) {
 
 TEST(ArchiveWriter, RefusesWhatCannotHoldAnArchive) {
     TempDir dir;
-    const std::vector<std::string> names = {"", dir.path().string(), dir.file("no/such/folder.txt")};
+    const std::vector<std::string> names = {"", dir.path().string(),
+                                            dir.file("no/such/folder.txt")};
     for (const std::string& name : names) {
         EXPECT_THROW(ArchiveWriter{name}, Failure) << name;
         EXPECT_THROW(ArchiveReader{name}, Failure) << name;
@@ -92,7 +93,8 @@ TEST(ArchiveWriter, RefusesDevicesAndFifosWithoutHanging) {
 // A disk that accepts a given number of bytes and then fails, after a short write.
 class FillingDisk final : public FileOps {
 public:
-    explicit FillingDisk(std::size_t room) : room_(room) {}
+    explicit FillingDisk(std::size_t room)
+        : room_(room) {}
     int openForAppend(const std::string& p) override { return real().openForAppend(p); }
     int openForRead(const std::string& p) override { return real().openForRead(p); }
     bool isRegularFile(int h) override { return real().isRegularFile(h); }

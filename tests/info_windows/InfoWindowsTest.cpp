@@ -148,16 +148,19 @@ private slots:
         checkControls(about, std::begin(kForm7Controls), std::end(kForm7Controls));
         QCOMPARE(about->geometry(), QRect(156, 129, 481, 307));
         QCOMPARE(about->minimumSize(), about->maximumSize());
-        QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(about->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(about->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(about->palette().color(QPalette::Window), QColor(255, 128, 0));
-        QVERIFY(about->findChild<QLineEdit*>(QStringLiteral("Text1"))->text().startsWith(
-            QStringLiteral("<<<<<<< ")));
+        QVERIFY(about->findChild<QLineEdit*>(QStringLiteral("Text1"))
+                    ->text()
+                    .startsWith(QStringLiteral("<<<<<<< ")));
         QVERIFY(!about->findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled());
         QCOMPARE(about->findChildren<Line*>(QStringLiteral("Line1")).size(), 2);
         QVERIFY(about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isDefault());
         QCOMPARE(about->focusWidget()->objectName(), QStringLiteral("cmdOK"));
-        QCOMPARE(about->focusWidget()->nextInFocusChain()->objectName(), QStringLiteral("cmdSysInfo"));
+        QCOMPARE(about->focusWidget()->nextInFocusChain()->objectName(),
+                 QStringLiteral("cmdSysInfo"));
 
         clickPicture(about);
         QWidget* more = openWindow("Form3");

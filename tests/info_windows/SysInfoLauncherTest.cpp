@@ -71,30 +71,67 @@ public:
 
 struct LauncherCase {
     const char* name;
-    std::optional<Value> path;          // "PATH" under the first key
-    std::optional<Value> location;      // "MSINFO" under the second key
+    std::optional<Value> path;     // "PATH" under the first key
+    std::optional<Value> location; // "MSINFO" under the second key
     std::vector<std::string> files;
     bool startWorks;
-    std::vector<std::string> started;   // what was started, in order
+    std::vector<std::string> started; // what was started, in order
     bool message;
     bool secondKeyRead;
 };
 
 const std::vector<LauncherCase> kCases = {
-    {"path string found", Value{kTypeString, "C:\\Tools\\msinfo32.exe\0"s}, Value{kTypeString, "D:\\x\0"s},
-     {}, true, {"C:\\Tools\\msinfo32.exe"}, false, false},
-    {"first missing, folder holds the program", {}, Value{kTypeString, "C:\\Info\0"s},
-     {"C:\\Info\\MSINFO32.EXE"}, true, {"C:\\Info\\MSINFO32.EXE"}, false, true},
-    {"folder without the program", {}, Value{kTypeString, "C:\\Empty\0"s}, {}, true, {}, true, true},
-    {"string without its zero keeps every byte", Value{kTypeString, "C:\\m.exe"s}, {}, {}, true,
-     {"C:\\m.exe"}, false, false},
+    {"path string found",
+     Value{kTypeString, "C:\\Tools\\msinfo32.exe\0"s},
+     Value{kTypeString, "D:\\x\0"s},
+     {},
+     true,
+     {"C:\\Tools\\msinfo32.exe"},
+     false,
+     false},
+    {"first missing, folder holds the program",
+     {},
+     Value{kTypeString, "C:\\Info\0"s},
+     {"C:\\Info\\MSINFO32.EXE"},
+     true,
+     {"C:\\Info\\MSINFO32.EXE"},
+     false,
+     true},
+    {"folder without the program",
+     {},
+     Value{kTypeString, "C:\\Empty\0"s},
+     {},
+     true,
+     {},
+     true,
+     true},
+    {"string without its zero keeps every byte",
+     Value{kTypeString, "C:\\m.exe"s},
+     {},
+     {},
+     true,
+     {"C:\\m.exe"},
+     false,
+     false},
     {"other type leaves the path empty", Value{3, "\x01\x02"s}, {}, {}, true, {""}, true, false},
-    {"zero-byte value", Value{kTypeString, ""s}, Value{kTypeString, "C:\\Info\0"s},
-     {"C:\\Info\\MSINFO32.EXE"}, true, {}, true, false},
+    {"zero-byte value",
+     Value{kTypeString, ""s},
+     Value{kTypeString, "C:\\Info\0"s},
+     {"C:\\Info\\MSINFO32.EXE"},
+     true,
+     {},
+     true,
+     false},
     {"start fails", Value{kTypeString, "C:\\m.exe\0"s}, {}, {}, false, {"C:\\m.exe"}, true, false},
     {"neither key", {}, {}, {}, true, {}, true, true},
-    {"value too long for the buffer", Value{kTypeString, std::string(1025, 'a')}, {}, {}, true, {},
-     true, true},
+    {"value too long for the buffer",
+     Value{kTypeString, std::string(1025, 'a')},
+     {},
+     {},
+     true,
+     {},
+     true,
+     true},
 };
 
 TEST(StartSysInfo, EveryWayOfFindingTheProgram) {
@@ -116,7 +153,8 @@ TEST(StartSysInfo, EveryWayOfFindingTheProgram) {
         if (!messages.empty()) {
             EXPECT_EQ(messages[0], kUnavailable) << c.name;
         }
-        const bool secondRead = std::count(registry.opened.begin(), registry.opened.end(), kLocationKey) > 0;
+        const bool secondRead =
+            std::count(registry.opened.begin(), registry.opened.end(), kLocationKey) > 0;
         EXPECT_EQ(secondRead, c.secondKeyRead) << c.name;
         EXPECT_EQ(registry.open, 0) << c.name << ": every key opened is closed";
         for (std::uint32_t access : registry.accesses)

@@ -153,7 +153,8 @@ private slots:
         h.click("Command5");
         QCOMPARE(h.ui.messages, QStringList{QStringLiteral("Archivio eliminato correttamente")});
         QVERIFY(!fs::is_symlink(dir.file("link.txt")));
-        QCOMPARE(readBytes(dir.file("target.txt")), std::string("\"9\",\"9\",\"9\",\"9\",\"9\"\r\n"));
+        QCOMPARE(readBytes(dir.file("target.txt")),
+                 std::string("\"9\",\"9\",\"9\",\"9\",\"9\"\r\n"));
     }
 };
 

@@ -7,11 +7,12 @@
 
 namespace {
 
-QString runDriver(const std::string& archive, const char* mode, long amount, int* exitCode = nullptr,
-                  QProcess::ExitStatus* status = nullptr) {
+QString runDriver(const std::string& archive, const char* mode, long amount,
+                  int* exitCode = nullptr, QProcess::ExitStatus* status = nullptr) {
     QProcess driver;
-    driver.start(QStringLiteral(ENTRY_DRIVER),
-                 {QString::fromStdString(archive), QString::fromLatin1(mode), QString::number(amount)});
+    driver.start(
+        QStringLiteral(ENTRY_DRIVER),
+        {QString::fromStdString(archive), QString::fromLatin1(mode), QString::number(amount)});
     driver.waitForFinished(60000);
     if (exitCode)
         *exitCode = driver.exitCode();
@@ -51,8 +52,8 @@ private slots:
         const long limit = static_cast<long>(before + bytesOf(firstDrawRecords(2)) + 5);
 
         const QString out = runDriver(path, "fsize", limit);
-        QVERIFY2(out.contains(QStringLiteral(
-                     "message: Non hai immesso il nome del file dove salvare i dati, riavviare il programma")),
+        QVERIFY2(out.contains(QStringLiteral("message: Non hai immesso il nome del file dove "
+                                             "salvare i dati, riavviare il programma")),
                  qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("rows: 6")), qPrintable(out));
 

@@ -21,18 +21,27 @@ struct Expected {
 
 // The main window's controls as the users know them, in pixels.
 const Expected kControls[] = {
-    {"Label1", "Bari", {8, 8, 57, 17}},       {"Label2", "Cagliari", {8, 35, 57, 17}},
-    {"Label3", "Firenze", {8, 60, 57, 25}},   {"Label4", "Genova", {8, 88, 57, 25}},
-    {"Label5", "Milano", {8, 112, 57, 25}},   {"Label6", "Napoli", {8, 138, 57, 25}},
-    {"Label7", "Palermo", {8, 163, 57, 25}},  {"Label8", "Roma", {8, 190, 57, 25}},
-    {"Label9", "Torino", {8, 216, 57, 25}},   {"Label10", "Venezia", {8, 242, 57, 25}},
-    {"List1", "", {56, 8, 20, 264}},          {"List2", "", {80, 8, 20, 264}},
-    {"List3", "", {104, 8, 20, 264}},         {"List4", "", {128, 8, 20, 264}},
-    {"List5", "", {152, 8, 20, 264}},         {"Command1", "Immetti Dati", {184, 8, 129, 41}},
+    {"Label1", "Bari", {8, 8, 57, 17}},
+    {"Label2", "Cagliari", {8, 35, 57, 17}},
+    {"Label3", "Firenze", {8, 60, 57, 25}},
+    {"Label4", "Genova", {8, 88, 57, 25}},
+    {"Label5", "Milano", {8, 112, 57, 25}},
+    {"Label6", "Napoli", {8, 138, 57, 25}},
+    {"Label7", "Palermo", {8, 163, 57, 25}},
+    {"Label8", "Roma", {8, 190, 57, 25}},
+    {"Label9", "Torino", {8, 216, 57, 25}},
+    {"Label10", "Venezia", {8, 242, 57, 25}},
+    {"List1", "", {56, 8, 20, 264}},
+    {"List2", "", {80, 8, 20, 264}},
+    {"List3", "", {104, 8, 20, 264}},
+    {"List4", "", {128, 8, 20, 264}},
+    {"List5", "", {152, 8, 20, 264}},
+    {"Command1", "Immetti Dati", {184, 8, 129, 41}},
     {"Command2", "Carica Archivio", {184, 48, 129, 41}},
     {"Command4", "Reset", {184, 88, 129, 41}},
     {"Command5", "Elimina Archivio", {184, 128, 129, 41}},
-    {"Command3", "Esci", {200, 176, 97, 33}}, {"Label11", "", {184, 224, 129, 25}},
+    {"Command3", "Esci", {200, 176, 97, 33}},
+    {"Label11", "", {184, 224, 129, 25}},
     {"Label12", "", {184, 248, 129, 25}},
 };
 
@@ -76,7 +85,8 @@ private slots:
                 clockAtPrompt = form.findChild<QLabel*>(QStringLiteral("Label11"))->text();
             };
             form.Form_Load();
-            QCOMPARE(ui.prompts, QStringList{QStringLiteral("Immetti il nome del file dove salvare i Dati")});
+            QCOMPARE(ui.prompts,
+                     QStringList{QStringLiteral("Immetti il nome del file dove salvare i Dati")});
             QVERIFY(!visibleAtPrompt);
             QCOMPARE(clockAtPrompt, QStringLiteral("10:11:12"));
             QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label12"))->text(),
@@ -150,7 +160,8 @@ private slots:
         }
         // The columns are drawn over the labels' right ends.
         auto* bari = form->findChild<QLabel*>(QStringLiteral("Label1"));
-        const QWidgetList order = form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QWidgetList order =
+            form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         QVERIFY(order.indexOf(column) > order.indexOf(bari));
     }
 

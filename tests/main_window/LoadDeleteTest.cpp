@@ -126,7 +126,8 @@ private slots:
         h.list(1)->append(QStringLiteral("shown"));
         h.ui.answer(name("current.txt"));
         h.click("Command5");
-        QCOMPARE(h.ui.prompts, QStringList{QStringLiteral("Immetti il nome dell'Archivio del Drumo da eliminare")});
+        QCOMPARE(h.ui.prompts, QStringList{QStringLiteral(
+                                   "Immetti il nome dell'Archivio del Drumo da eliminare")});
         QCOMPARE(h.ui.messages, QStringList{QStringLiteral("Archivio eliminato correttamente")});
         QVERIFY(!std::filesystem::exists(dir.file("current.txt")));
         QCOMPARE(h.modulo1.NomeArchivio, name("current.txt"));
@@ -177,7 +178,8 @@ private slots:
         QCOMPARE(h.list(5)->row(0), QStringLiteral("69"));
         QCOMPARE(h.list(1)->row(2), QString());
         const std::size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
-        const QStringList last = QString::fromStdString(text.substr(lastLine)).trimmed().split(u'\t');
+        const QStringList last =
+            QString::fromStdString(text.substr(lastLine)).trimmed().split(u'\t');
         QCOMPARE(last[1], QStringLiteral("VE"));
         for (int p = 1; p <= 5; ++p)
             QCOMPARE(h.list(p)->row(2 * 73590 - 2), last[1 + p]);

@@ -64,7 +64,7 @@ TEST_F(ArchiveTool, ImportsTenRecordsADrawInWheelOrder) {
     EXPECT_EQ(all[0], (archive::Record{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(all[9], (archive::Record{"46", "47", "48", "49", "50"})); // no national wheel
     EXPECT_EQ(all[10], (archive::Record{"1", "60", "61", "62", "63"}));
-    EXPECT_EQ(all[11], archive::Record{});                               // Cagliari missing
+    EXPECT_EQ(all[11], archive::Record{}); // Cagliari missing
     EXPECT_EQ(all[12], (archive::Record{"64", "65", "66", "67", "68"}));
     EXPECT_EQ(all[20][0], "70");
     EXPECT_EQ(all[29], archive::Record{});
@@ -194,8 +194,8 @@ TEST_F(ArchiveTool, TheWholeHistoryImportsAndDumpsBackItsNumbers) {
         if (code == "RN")
             continue;
         const std::size_t record = draw * 10 + codes.find(code) / 3;
-        const std::string expected =
-            "[\"" + n[0] + "\",\"" + n[1] + "\",\"" + n[2] + "\",\"" + n[3] + "\",\"" + n[4] + "\"]";
+        const std::string expected = "[\"" + n[0] + "\",\"" + n[1] + "\",\"" + n[2] + "\",\"" +
+                                     n[3] + "\",\"" + n[4] + "\"]";
         ASSERT_EQ(json[record], expected) << date << " " << code;
         ++checked;
     }

@@ -29,8 +29,10 @@ private slots:
         QTest::newRow("down from none") << QList<int>{Qt::Key_Down} << 0 << 0;
         QTest::newRow("end") << QList<int>{Qt::Key_End} << 99 << 80;
         QTest::newRow("end then home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0 << 0;
-        QTest::newRow("page down twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 39 << 20;
-        QTest::newRow("up at the top") << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up} << 0 << 0;
+        QTest::newRow("page down twice")
+            << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 39 << 20;
+        QTest::newRow("up at the top")
+            << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up} << 0 << 0;
     }
     void keyboardMovesTheSelectionAndScrolls() {
         QFETCH(QList<int>, keys);
@@ -66,7 +68,8 @@ private slots:
     void aClickSelectsTheRowUnderThePointer() {
         auto list = column(100);
         list->show();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 3 * ListColumn::kRowHeight + 4));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(5, 3 * ListColumn::kRowHeight + 4));
         QCOMPARE(list->currentRow(), 3);
     }
 };

@@ -39,7 +39,8 @@ private slots:
             label = dialog->labelText();
             auto* field = dialog->findChild<QLineEdit*>();
             initial = field->text();
-            for (QPushButton* b : dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            for (QPushButton* b :
+                 dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
                 buttons << b->text().remove(u'&');
             QTest::keyClicks(field, QStringLiteral("12"));
             dialog->accept();
@@ -86,9 +87,15 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("date");
-        QTest::newRow("Italian") << "it_IT" << "09:05:07" << "21/12/26";
-        QTest::newRow("American") << "en_US" << "9:05:07 AM" << "12/21/26";
-        QTest::newRow("German") << "de_DE" << "09:05:07" << "21.12.26";
+        QTest::newRow("Italian") << "it_IT"
+                                 << "09:05:07"
+                                 << "21/12/26";
+        QTest::newRow("American") << "en_US"
+                                  << "9:05:07 AM"
+                                  << "12/21/26";
+        QTest::newRow("German") << "de_DE"
+                                << "09:05:07"
+                                << "21.12.26";
     }
     void clockTextsFollowTheLocale() {
         QFETCH(QString, locale);

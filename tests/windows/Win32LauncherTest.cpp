@@ -24,14 +24,16 @@ void setValue(const char* key, const char* name, DWORD type, const std::string& 
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &handle, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(handle, name, 0, type,
-                             reinterpret_cast<const BYTE*>(bytes.data()),
+    ASSERT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                              static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
     RegCloseKey(handle);
 }
 
-void removeKey(const char* key) { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key); RegDeleteKeyA(HKEY_LOCAL_MACHINE, key); }
+void removeKey(const char* key) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, key);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+}
 
 std::string helperProgram() {
     char self[MAX_PATH] = {};
@@ -63,9 +65,9 @@ TEST(Win32Registry, ReadsValuesAsTheyAreStored) {
         bool ok;
         std::string result;
     };
-    for (const Case& c : {Case{"with zero", true, "C:\\a.exe"}, Case{"without zero", true, "C:\\b.exe"},
-                          Case{"number", true, "18"}, Case{"binary", true, "untouched"},
-                          Case{"missing", false, ""}}) {
+    for (const Case& c : {Case{"with zero", true, "C:\\a.exe"},
+                          Case{"without zero", true, "C:\\b.exe"}, Case{"number", true, "18"},
+                          Case{"binary", true, "untouched"}, Case{"missing", false, ""}}) {
         std::string result = "untouched";
         EXPECT_EQ(GetKeyValue(platformRegistry(), kLocalMachine, kTestKey, c.name, result), c.ok)
             << c.name;
@@ -74,7 +76,8 @@ TEST(Win32Registry, ReadsValuesAsTheyAreStored) {
     std::string result;
     EXPECT_THROW(GetKeyValue(platformRegistry(), kLocalMachine, kTestKey, "empty", result),
                  std::runtime_error);
-    EXPECT_FALSE(GetKeyValue(platformRegistry(), kLocalMachine, "SOFTWARE\\NoSuchKey", "x", result));
+    EXPECT_FALSE(
+        GetKeyValue(platformRegistry(), kLocalMachine, "SOFTWARE\\NoSuchKey", "x", result));
     removeKey(kTestKey);
 }
 

@@ -69,13 +69,27 @@ void appendJsonString(std::string& out, std::string_view bytes) {
         const unsigned char c = s[i];
         if (c < 0x80) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char escaped[8];
@@ -147,8 +161,8 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
         return kBadData;
     }
     if (count % history::kWheels != 0) {
-        err << "drumo-archive: " << path << ": the last draw has only "
-            << count % history::kWheels << " of its ten records\n";
+        err << "drumo-archive: " << path << ": the last draw has only " << count % history::kWheels
+            << " of its ten records\n";
         return kBadData;
     }
     return kOk;
@@ -178,7 +192,8 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
                                   std::tolower(static_cast<unsigned char>(y));
                        });
             };
-            if (same(wheelName, history::kWheelNames[w]) || same(wheelName, history::kWheelCodes[w]))
+            if (same(wheelName, history::kWheelNames[w]) ||
+                same(wheelName, history::kWheelCodes[w]))
                 only = w;
         }
         if (!only)
@@ -192,7 +207,8 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
     };
     std::array<WheelStats, history::kWheels> wheels;
     std::size_t skipped = 0;
-    const Reading reading = readArchive(path, [&](std::size_t k, const archive::RecordView& record) {
+    const Reading reading = readArchive(path, [&](std::size_t k,
+                                                  const archive::RecordView& record) {
         if (std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); }))
             return;
         WheelStats& wheel = wheels[k % history::kWheels];
@@ -279,7 +295,9 @@ int runArchiveTool(const std::vector<std::string>& args, std::ostream& out, std:
     // The command's own arguments, and the value of its one option, if any.
     std::vector<std::string> operands;
     std::string optionValue;
-    const std::string option = command == "import" ? "--since" : command == "stats" ? "--wheel" : "";
+    const std::string option = command == "import"  ? "--since"
+                               : command == "stats" ? "--wheel"
+                                                    : "";
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (!option.empty() && args[i] == option) {
             if (i + 1 == args.size())
