@@ -14,6 +14,12 @@ ListColumn::ListColumn(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(1);
+    // A column is only 20 pixels wide: a scroll bar of the usual width would hide its numbers.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 4px; background: #303030; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #b0b0b0; min-height: 12px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     viewport()->setAutoFillBackground(true);
     rowsChanged();
 }
@@ -89,7 +95,7 @@ void ListColumn::paintEvent(QPaintEvent*) {
         if (selected)
             painter.fillRect(box, pal.color(QPalette::Highlight));
         painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(box.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, row(r));
+        painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, row(r));
         if (selected && hasFocus()) {
             painter.setPen(QPen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine));
             painter.drawRect(box.adjusted(0, 0, -1, -1));
