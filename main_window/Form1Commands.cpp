@@ -50,10 +50,8 @@ void Form1::Command2_Click() {
             rows.reserve(2 * expectedRecords, 2 * expectedRecords);
         while (!reader.atEnd()) {
             const archive::RecordView& record = reader.readRecordView();
-            for (int p = 0; p < 5; ++p) {
-                loaded[p].append(record[p]);
-                loaded[p].appendBlank();
-            }
+            for (int p = 0; p < 5; ++p)
+                loaded[p].appendWithBlank(record[p]);
         }
     } catch (const std::exception&) {
         failed = true;

@@ -29,6 +29,22 @@ public:
             text_.appendUnchecked(text.data(), text.size());
     }
 
+    // A value and the empty row below it, as the columns show every value: the common case, a
+    // short value not at the end of a block, with one test for both rows.
+    void appendWithBlank(std::string_view text) {
+        const std::size_t row = lengths_.size();
+        const std::size_t inBlock = row % kBlock;
+        if (inBlock == 0 || inBlock == kBlock - 1 || text.size() > 2 || !lengths_.hasRoom(2) ||
+            !text_.hasRoom(4)) {
+            append(text);
+            appendBlank();
+            return;
+        }
+        lengths_.pushUnchecked(static_cast<std::uint8_t>(text.size()));
+        lengths_.pushUnchecked(0);
+        text_.appendShortUnchecked(text.data(), text.size());
+    }
+
     // An empty row, as the columns put below every value.
     void appendBlank() {
         const std::size_t row = lengths_.size();

@@ -27,6 +27,34 @@ TEST(ColumnRows, KeepsEveryRowInOrder) {
         ASSERT_EQ(rows.at(i), expected[i]) << "row " << i;
 }
 
+TEST(ColumnRows, EveryWayOfAddingRowsKeepsTheirOrder) {
+    // Single rows, blank rows and value-and-blank pairs, mixed so that pairs start at odd and even
+    // rows and straddle every block boundary.
+    std::vector<std::string> expected;
+    ColumnRows rows;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text =
+            i % 11 == 0 ? std::string(1 + i % 300, 'v') : std::to_string(i % 100);
+        switch (i % 3) {
+        case 0:
+            rows.append(text);
+            expected.push_back(text);
+            break;
+        case 1:
+            rows.appendBlank();
+            expected.emplace_back();
+            break;
+        default:
+            rows.appendWithBlank(text);
+            expected.push_back(text);
+            expected.emplace_back();
+        }
+    }
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(rows.at(i), expected[i]) << "row " << i;
+}
+
 TEST(ColumnRows, ClearEmptiesTheColumn) {
     ColumnRows rows;
     for (int i = 0; i < 10000; ++i)
