@@ -52,7 +52,7 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
     setGeometry(inner);
 
     auto* image = place(new Picture(this), "Image1", twips::rect(120, 120, 2655, 2295));
-    image->setPicture(QPixmap(QStringLiteral(":/about.jpg")));
+    image->setPixmap(QPixmap(QStringLiteral(":/about.jpg")));
     image->setCursor(QCursor(QPixmap(QStringLiteral(":/hand.png")), 12, 1));
     connect(image, &Picture::clicked, this, &Form7::Image1_Click);
 

@@ -10,10 +10,6 @@ Picture::Picture(QWidget* parent)
     setLineWidth(1);
 }
 
-void Picture::setPicture(const QPixmap& pixmap) {
-    setPixmap(pixmap);
-}
-
 void Picture::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();

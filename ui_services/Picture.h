@@ -8,7 +8,6 @@ class Picture : public QLabel {
     Q_OBJECT
 public:
     explicit Picture(QWidget* parent = nullptr);
-    void setPicture(const QPixmap& pixmap);
 
 signals:
     void clicked();

@@ -39,8 +39,6 @@ public:
     QString timeText() override { return time_; }
     QString dateText() override { return date_; }
 
-    std::size_t pendingAnswers() const { return answers_.size(); }
-
     QStringList prompts;
     QStringList messages;
     // Runs while a prompt or message would be on screen, for tests that look at the windows then.
