@@ -9,6 +9,8 @@
 #include "Modulo1.h"
 #include "UiServices.h"
 
+#include <algorithm>
+
 namespace {
 const QString kNoArchiveName =
     QStringLiteral("Non hai immesso il nome del file dove salvare i dati, riavviare il programma");
@@ -44,8 +46,10 @@ void Form1::Command2_Click() {
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
-        // Records as written take some 24 bytes and give each column two rows of two bytes.
-        const std::size_t expectedRecords = reader.fileSize() / 20;
+        // Records as written take some 24 bytes and give each column two rows of two bytes; a
+        // huge file of something else must not make us reserve a huge store up front.
+        const std::size_t expectedRecords =
+            static_cast<std::size_t>(std::min<std::uint64_t>(reader.fileSize() / 20, 1 << 22));
         for (ColumnRows& rows : loaded)
             rows.reserve(2 * expectedRecords, 2 * expectedRecords);
         while (!reader.atEnd()) {

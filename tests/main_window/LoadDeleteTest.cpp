@@ -120,6 +120,20 @@ private slots:
         QVERIFY(!std::filesystem::exists(dir.file("other.txt")));
     }
 
+    void textBeyondAsciiComesBackAsTyped() {
+        Form1Harness h(name("accents.txt"));
+        QStringList answers = drawAnswers(1);
+        answers[7] = QStringLiteral("però");
+        answers[49] = QStringLiteral("€ 5");
+        h.ui.answer(answers);
+        h.click("Command1");
+        load(h, name("accents.txt"));
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(h.list(3)->row(2), QStringLiteral("però"));
+        QCOMPARE(h.list(5)->row(18), QStringLiteral("€ 5"));
+        QCOMPARE(h.list(1)->row(0), QStringLiteral("1"));
+    }
+
     void deletingTheCurrentArchiveLetsTheNextEntryCreateIt() {
         writeDraws(dir.file("current.txt"), {1});
         Form1Harness h(name("current.txt"));
