@@ -70,7 +70,7 @@ public:
         blockStarts_.swap(other.blockStarts_);
         longLengths_.swap(other.longLengths_);
     }
-    // Gives back the room reserved for growth, once a bulk fill is complete.
+    // Gives back the room reserved for growth, once a bulk fill is complete, where it is much.
     void shrinkToFit();
     std::size_t memoryBytes() const;
 
@@ -119,8 +119,9 @@ private:
             if (wanted > capacity_)
                 reallocate(wanted);
         }
+        // Copying a large array to save a little room costs more than the room is worth.
         void shrinkToFit() {
-            if (capacity_ > size_)
+            if (capacity_ - size_ > size_ / 2)
                 reallocate(size_);
         }
         void swap(Array& other) noexcept {
