@@ -47,8 +47,8 @@ private:
     bool fill();
     bool refillForAtEnd();
 
-    // Past the data: a quote that ends every search for one, and room to look at 32 bytes at once.
-    static constexpr std::size_t kPadding = 32;
+    // Past the data: a quote that ends every search for one.
+    static constexpr std::size_t kPadding = 1;
 
     FileOps& ops_;
     std::string path_;
