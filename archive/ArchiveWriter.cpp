@@ -23,16 +23,12 @@ ArchiveWriter::~ArchiveWriter() {
 }
 
 void ArchiveWriter::append(const Record& record) {
-    if (handle_ < 0)
-        throw Failure(Failure::Kind::Write, "'" + path_ + "' is closed");
     line_.clear();
     appendFormattedRecord(line_, record);
     writeWhole(line_);
 }
 
 void ArchiveWriter::append(const std::vector<Record>& records) {
-    if (handle_ < 0)
-        throw Failure(Failure::Kind::Write, "'" + path_ + "' is closed");
     std::string bytes;
     for (const Record& record : records)
         appendFormattedRecord(bytes, record);
@@ -40,6 +36,8 @@ void ArchiveWriter::append(const std::vector<Record>& records) {
 }
 
 void ArchiveWriter::writeWhole(const std::string& bytes) {
+    if (handle_ < 0)
+        throw Failure(Failure::Kind::Write, "'" + path_ + "' is closed");
     std::size_t written = 0;
     while (written < bytes.size()) {
         const std::int64_t n = ops_.write(handle_, bytes.data() + written, bytes.size() - written);

@@ -103,17 +103,14 @@ private:
             size_ += count;
         }
         void push_back(const T& value) {
-            if (size_ == capacity_)
+            if (!hasRoom(1))
                 grow(size_ + 1);
-            data_[size_++] = value;
+            pushUnchecked(value);
         }
         void append(const T* values, std::size_t count) {
-            if (capacity_ - size_ < count)
+            if (!hasRoom(count))
                 grow(size_ + count);
-            T* out = data_.get() + size_;
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = values[i];
-            size_ += count;
+            appendUnchecked(values, count);
         }
         void reserve(std::size_t wanted) {
             if (wanted > capacity_)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -180,22 +181,21 @@ std::optional<int> numberFrom1To90(std::string_view value) {
     return n;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 int stats(const std::string& path, const std::string& wheelName, std::ostream& out,
           std::ostream& err) {
     std::optional<std::size_t> only;
     if (!wheelName.empty()) {
-        for (std::size_t w = 0; w < history::kWheels; ++w) {
-            const auto same = [](std::string_view a, std::string_view b) {
-                return a.size() == b.size() &&
-                       std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                           return std::tolower(static_cast<unsigned char>(x)) ==
-                                  std::tolower(static_cast<unsigned char>(y));
-                       });
-            };
-            if (same(wheelName, history::kWheelNames[w]) ||
-                same(wheelName, history::kWheelCodes[w]))
+        for (std::size_t w = 0; w < history::kWheels; ++w)
+            if (sameIgnoringCase(wheelName, history::kWheelNames[w]) ||
+                sameIgnoringCase(wheelName, history::kWheelCodes[w]))
                 only = w;
-        }
         if (!only)
             return usage(err, "unknown wheel '" + wheelName + "'");
     }
