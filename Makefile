@@ -5,42 +5,62 @@ BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
-HISTORY ?= ../shared/data/history/storico.txt
+HISTORY ?= data/history/storico.txt
+# Our own builds treat warnings as errors; a packager's plain cmake build does not.
+STRICT = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test build configure clean package bench bench-build bench-smoke sanitize fuzz fuzz-build
+.PHONY: all run test build configure clean package package-test build-types bench bench-build bench-smoke \
+    sanitize fuzz fuzz-build
 
 all: build
 
 configure:
 	bash tools/install-deps.sh test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_TESTS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_TESTS=ON $(STRICT)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run:
 	bash tools/install-deps.sh run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_TESTS=OFF $(STRICT)
 	cmake --build $(BUILD) -j $(JOBS) --target drumo
 	$(BUILD)/drumo
 
 # The Linux suite, then the archive and launcher code built for Windows and tested under Wine.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DDRUMO_GUI=OFF
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DDRUMO_GUI=OFF $(STRICT)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types
 
 package: build
+	bash tools/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
+
+# The .deb as a Debian maintainer would check it.
+package-test: package
+	bash tests/install/check-package.sh $$(ls $(BUILD)/drumo_*.deb) \
+	    $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)
+
+# The build types a packager may choose, and clang, each with warnings as errors; nothing is run.
+TYPES ?= Release Debug RelWithDebInfo clang
+build-types:
+	bash tools/install-deps.sh fuzz
+	for type in $(TYPES); do \
+	    if [ $$type = clang ]; then flags="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release"; \
+	    else flags=-DCMAKE_BUILD_TYPE=$$type; fi; \
+	    cmake -S . -B build-types/$$type $$flags -DDRUMO_TESTS=ON $(STRICT) && \
+	    cmake --build build-types/$$type -j $(JOBS) || exit 1; \
+	done
 
 bench-build:
 	bash tools/install-deps.sh bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_BENCH=ON -DDRUMO_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMO_BENCH=ON -DDRUMO_TESTS=OFF $(STRICT)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 # Measures on purpose; the figures go to bench/README.md by hand.
@@ -58,14 +78,14 @@ bench-smoke: bench-build
 # The whole Linux suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	bash tools/install-deps.sh test
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRUMO_SANITIZE=address,undefined -DDRUMO_TESTS=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRUMO_SANITIZE=address,undefined -DDRUMO_TESTS=ON $(STRICT)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz-build:
 	bash tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DDRUMO_FUZZ=ON -DDRUMO_GUI=OFF -DDRUMO_TESTS=OFF
+	    -DDRUMO_FUZZ=ON -DDRUMO_GUI=OFF -DDRUMO_TESTS=OFF $(STRICT)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target reader_fuzz writer_fuzz
 
 # Each fuzz target for FUZZ_SECONDS, from the seeds and what earlier runs found.

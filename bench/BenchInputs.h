@@ -3,6 +3,8 @@
 #include "ArchiveWriter.h"
 #include "History.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,13 +38,27 @@ private:
         dir_ =
             std::filesystem::temp_directory_path() / ("drumo-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        const char* source = std::getenv("DRUMO_HISTORY");
-        std::ifstream in(source ? source : DRUMO_DATA_DIR "/history/storico.txt", std::ios::binary);
+        const char* chosen = std::getenv("DRUMO_HISTORY");
+        const std::string source = chosen ? chosen : DRUMO_HISTORY;
+        // A benchmark of a missing or broken input would only time an empty loop.
+        std::ifstream in(source, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-        records_ = history::toRecords(history::parse(text));
+        if (!in.good() && !in.eof())
+            fail(source + ": cannot read");
+        if (text.empty())
+            fail(source + ": missing or empty");
+        try {
+            records_ = history::toRecords(history::parse(text));
+        } catch (const history::Error& e) {
+            fail(source + ": " + e.what());
+        }
         for (const archive::Record& r : records_)
             archive::appendFormattedRecord(once_, r);
+    }
+    [[noreturn]] static void fail(const std::string& problem) {
+        std::fprintf(stderr, "benchmark input: %s\n", problem.c_str());
+        std::exit(2);
     }
     ~BenchInputs() {
         std::error_code ignored;

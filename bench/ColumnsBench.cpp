@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -23,6 +25,12 @@ struct ShownForm {
         harness.ui.answer(QString::fromStdString(BenchInputs::get().archive(times)));
         harness.click("Command2");
         QApplication::processEvents();
+        // A load that failed would time the message instead.
+        if (!harness.ui.messages.isEmpty() || harness.list(1)->count() == 0) {
+            std::fprintf(stderr, "columns_bench: the load of %dx failed: %s\n", times,
+                         qPrintable(harness.ui.messages.join(u' ')));
+            std::exit(2);
+        }
     }
 };
 

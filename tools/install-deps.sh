@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing Drumo needs,
-# and only those that are missing. Usage: install-deps.sh run|test|bench|fuzz
+# and only those that are missing. Usage: install-deps.sh run|test|bench|fuzz|package
 set -euo pipefail
 
-run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+run_packages=(cmake make g++ pkg-config gzip qt6-base-dev qt6-base-dev-tools libgl-dev)
 test_packages=("${run_packages[@]}" libgtest-dev googletest
-    g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream)
+    g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base)
+package_packages=("${test_packages[@]}" dpkg-dev file lintian)
 bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
 fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
 
@@ -14,7 +15,8 @@ run) wanted=("${run_packages[@]}") ;;
 test) wanted=("${test_packages[@]}") ;;
 bench) wanted=("${bench_packages[@]}") ;;
 fuzz) wanted=("${fuzz_packages[@]}") ;;
-*) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+package) wanted=("${package_packages[@]}") ;;
+*) echo "usage: $0 run|test|bench|fuzz|package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -162,25 +162,26 @@ TEST(StartSysInfo, EveryWayOfFindingTheProgram) {
     }
 }
 
+struct ValueCase {
+    Value value;
+    std::string before;
+    bool ok;
+    std::string after;
+};
+const std::vector<ValueCase> kValueCases = {
+    {Value{kTypeString, "ab\0"s}, "old", true, "ab"},
+    {Value{kTypeString, "ab"s}, "old", true, "ab"},
+    {Value{kTypeString, "a\0b"s}, "old", true, "a\0b"s},
+    {Value{kTypeString, "\0"s}, "old", true, ""},
+    // 0x102 stored little-endian; the zero high byte is cut, the rest read last to first.
+    {Value{kTypeNumber, "\x02\x01\x00\x00"s}, "", true, "18"},
+    {Value{kTypeNumber, "\xff\xff\xff\x7f"s}, "", true, "2147483647"},
+    {Value{kTypeNumber, "\x00"s}, "", true, "&h"},
+    {Value{7, "x\0"s}, "kept", true, "kept"},
+};
+
 TEST(GetKeyValue, ReadsTextAndNumbers) {
-    struct Case {
-        Value value;
-        std::string before;
-        bool ok;
-        std::string after;
-    };
-    const std::vector<Case> cases = {
-        {{kTypeString, "ab\0"s}, "old", true, "ab"},
-        {{kTypeString, "ab"s}, "old", true, "ab"},
-        {{kTypeString, "a\0b"s}, "old", true, "a\0b"s},
-        {{kTypeString, "\0"s}, "old", true, ""},
-        // 0x102 stored little-endian; the zero high byte is cut, the rest read last to first.
-        {{kTypeNumber, "\x02\x01\x00\x00"s}, "", true, "18"},
-        {{kTypeNumber, "\xff\xff\xff\x7f"s}, "", true, "2147483647"},
-        {{kTypeNumber, "\x00"s}, "", true, "&h"},
-        {{7, "x\0"s}, "kept", true, "kept"},
-    };
-    for (const Case& c : cases) {
+    for (const ValueCase& c : kValueCases) {
         ScriptedRegistry registry;
         registry.keys["K"]["V"] = c.value;
         std::string result = c.before;

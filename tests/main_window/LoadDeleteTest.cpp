@@ -170,7 +170,7 @@ private slots:
     }
 
     void theWholeHistoryLoadsIntoTheColumns() {
-        const std::string source = std::string(DRUMO_DATA_DIR) + "/history/storico.txt";
+        const std::string source = DRUMO_HISTORY;
         const std::string text = readBytes(source);
         const auto draws = history::parse(text);
         const auto records = history::toRecords(draws);

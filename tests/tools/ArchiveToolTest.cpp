@@ -170,7 +170,7 @@ TEST_F(ArchiveTool, UsageAndOpeningErrors) {
 }
 
 TEST_F(ArchiveTool, TheWholeHistoryImportsAndDumpsBackItsNumbers) {
-    const std::string source = std::string(DRUMO_DATA_DIR) + "/history/storico.txt";
+    const std::string source = DRUMO_HISTORY;
     ASSERT_EQ(tool({"import", source, archive}).code, 0);
     const ToolRun dumped = tool({"dump", archive});
     ASSERT_EQ(dumped.code, 0);
