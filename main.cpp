@@ -1,3 +1,4 @@
+#include "FileOps.h"
 #include "Form1.h"
 #include "Modulo1.h"
 #include "QtUiServices.h"
@@ -6,6 +7,7 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    archive::ignoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(UiServices::title());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));

@@ -113,14 +113,17 @@ bool parseWrittenRecord(const char*& p, const char* end, RecordView& view) {
 
 } // namespace
 
-ArchiveReader::ArchiveReader(const std::string& path, std::size_t bufferSize, FileOps& ops)
+ArchiveReader::ArchiveReader(const std::string& path, std::size_t bufferSize, FileOps& ops,
+                             std::size_t maxRecordBytes)
     : ops_(ops)
-    , path_(path) {
+    , path_(path)
+    , maxRecordBytes_(maxRecordBytes) {
     buffer_.resize((bufferSize > 0 ? bufferSize : 1) + kPadding);
     buffer_[end_] = '"';
     handle_ = ops_.openForRead(path);
     if (handle_ < 0)
-        throw Failure(Failure::Kind::Open, "cannot open '" + path + "' for reading");
+        throw Failure(Failure::Kind::Open,
+                      "cannot open '" + path + "' for reading: " + ops_.lastError());
     if (!ops_.isRegularFile(handle_)) {
         ops_.close(handle_);
         handle_ = -1;
@@ -149,7 +152,8 @@ bool ArchiveReader::fill() {
     const std::int64_t n =
         ops_.read(handle_, buffer_.data() + end_, buffer_.size() - kPadding - end_);
     if (n < 0)
-        throw Failure(Failure::Kind::Read, "cannot read '" + path_ + "'", offset());
+        throw Failure(Failure::Kind::Read, "cannot read '" + path_ + "': " + ops_.lastError(),
+                      offset());
     if (n == 0) {
         eof_ = true;
         return false;
@@ -187,6 +191,11 @@ const RecordView& ArchiveReader::readRecordView() {
         if (result == Parse::Fail)
             throw Failure(Failure::Kind::Read,
                           "'" + path_ + "' ends inside record " + std::to_string(recordsRead_ + 1),
+                          offset());
+        if (end_ - pos_ >= maxRecordBytes_)
+            throw Failure(Failure::Kind::Read,
+                          "record " + std::to_string(recordsRead_ + 1) + " of '" + path_ +
+                              "' is longer than " + std::to_string(maxRecordBytes_) + " bytes",
                           offset());
         fill();
     }

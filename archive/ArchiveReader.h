@@ -15,11 +15,15 @@ namespace archive {
 class ArchiveReader {
 public:
     static constexpr std::size_t kDefaultBufferSize = 1 << 16;
+    // No record the program writes comes near this; a longer one (an unclosed quote in a huge
+    // file) is a read failure, so that reading any input needs a few times this much memory.
+    static constexpr std::size_t kMaxRecordBytes = 16u << 20;
 
     // Throws Failure(Open) for an empty name, a missing file or anything that is not a regular
     // file.
     explicit ArchiveReader(const std::string& path, std::size_t bufferSize = kDefaultBufferSize,
-                           FileOps& ops = FileOps::native());
+                           FileOps& ops = FileOps::native(),
+                           std::size_t maxRecordBytes = kMaxRecordBytes);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -60,6 +64,7 @@ private:
     bool eof_ = false;
     std::uint64_t recordsRead_ = 0;
     std::uint64_t fileSize_ = 0;
+    std::size_t maxRecordBytes_;
     RecordView view_;
     // Where a value with doubled quotes is put together.
     std::array<std::string, kFieldsPerRecord> unquoted_;

@@ -1,7 +1,11 @@
 #include "FileOps.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,17 +20,33 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+bool sameIdentity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 class PosixFileOps final : public FileOps {
 public:
     int openForAppend(const std::string& path) override {
         if (path.empty())
-            return -1;
+            return fail(ENOENT);
         return openRetrying(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
     }
     int openForRead(const std::string& path) override {
         if (path.empty())
-            return -1;
+            return fail(ENOENT);
         return openRetrying(path.c_str(), O_RDONLY);
+    }
+    int createNew(const std::string& path) override {
+        if (path.empty())
+            return fail(ENOENT);
+        return openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     }
     bool isRegularFile(int handle) override {
         struct stat st {};
@@ -60,6 +80,47 @@ public:
         // unlink refuses folders and removes a link, not what it points to.
         return !path.empty() && ::unlink(path.c_str()) == 0;
     }
+
+    bool tryLock(int handle) override {
+        int result;
+        do {
+            result = ::flock(handle, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        return result == 0;
+    }
+    bool isFileAt(int handle, const std::string& path) override {
+        struct stat open {
+        }, named{};
+        return ::fstat(handle, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+               sameIdentity(open, named);
+    }
+    bool sameFile(int handle, int other) override {
+        struct stat a {
+        }, b{};
+        return ::fstat(handle, &a) == 0 && ::fstat(other, &b) == 0 && sameIdentity(a, b);
+    }
+    bool copyPermissions(int from, int to) override {
+        struct stat st {};
+        return ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 07777) == 0;
+    }
+    bool replace(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return false;
+        // The new name is on disk only once its folder is.
+        const int folder = openRetrying(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0)
+            return false;
+        const bool synced = ::fsync(folder) == 0;
+        ::close(folder);
+        return synced;
+    }
+    std::string lastError() override { return std::strerror(errno); }
+
+private:
+    static int fail(int error) {
+        errno = error;
+        return -1;
+    }
 };
 
 } // namespace
@@ -67,6 +128,10 @@ public:
 FileOps& FileOps::native() {
     static PosixFileOps ops;
     return ops;
+}
+
+void ignoreFileSizeLimitSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace archive

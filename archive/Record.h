@@ -17,7 +17,8 @@ using RecordView = std::array<std::string_view, kFieldsPerRecord>;
 // The one error type of the archive layer; the command that catches it shows its own message.
 class Failure : public std::runtime_error {
 public:
-    enum class Kind { Open, Write, Read, Delete };
+    // Busy: another writer holds the archive.
+    enum class Kind { Open, Busy, Write, Read, Delete };
     Failure(Kind kind, const std::string& what, std::uint64_t offset = 0)
         : std::runtime_error(what)
         , kind_(kind)

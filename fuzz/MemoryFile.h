@@ -8,7 +8,7 @@
 
 // One read-only file held in memory, so a fuzzer can hand the reader any bytes at full speed,
 // and tiny reads make every record cross the buffer's edge.
-class MemoryFile final : public archive::FileOps {
+class MemoryFile final : public archive::ForwardingFileOps {
 public:
     MemoryFile(std::string_view bytes, std::size_t largestRead)
         : bytes_(bytes)

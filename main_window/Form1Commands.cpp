@@ -10,6 +10,7 @@
 #include "UiServices.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const QString kNoArchiveName =
@@ -18,8 +19,12 @@ const QString kNoSuchFile = QStringLiteral("Il file non esiste, crearlo");
 } // namespace
 
 void Form1::Command1_Click() {
+    // A record's wheel is known only from its position: a draw that cannot be finished is cut
+    // back off the file, so that the next one starts at Bari again. Its rows stay on screen.
+    std::optional<archive::ArchiveWriter> writer;
     try {
-        archive::ArchiveWriter writer(archivePath(modulo1_.NomeArchivio));
+        writer.emplace(archivePath(modulo1_.NomeArchivio));
+        writer->beginDraw();
         for (int wheel = 0; wheel < 10; ++wheel) {
             archive::Record record;
             for (int p = 0; p < 5; ++p) {
@@ -28,10 +33,13 @@ void Form1::Command1_Click() {
                 lists_[p]->append(value);
                 lists_[p]->append(QString());
             }
-            writer.append(record);
+            writer->append(record);
         }
-        writer.close();
+        writer->commitDraw();
+        writer->close();
     } catch (const std::exception&) {
+        if (writer)
+            writer->abandonDraw();
         ui_.message(kNoArchiveName);
     }
 }

@@ -91,32 +91,19 @@ TEST(ArchiveWriter, RefusesDevicesAndFifosWithoutHanging) {
 #endif
 
 // A disk that accepts a given number of bytes and then fails, after a short write.
-class FillingDisk final : public FileOps {
+class FillingDisk final : public archive::ForwardingFileOps {
 public:
     explicit FillingDisk(std::size_t room)
         : room_(room) {}
-    int openForAppend(const std::string& p) override { return real().openForAppend(p); }
-    int openForRead(const std::string& p) override { return real().openForRead(p); }
-    bool isRegularFile(int h) override { return real().isRegularFile(h); }
     std::int64_t write(int h, const char* data, std::size_t size) override {
         if (room_ == 0)
             return -1;
         const std::size_t n = std::min(size, room_);
         room_ -= n;
-        return real().write(h, data, n);
+        return ForwardingFileOps::write(h, data, n);
     }
-    std::int64_t read(int h, char* data, std::size_t size) override {
-        return real().read(h, data, size);
-    }
-    std::int64_t size(int h) override { return real().size(h); }
-    std::int64_t position(int h) override { return real().position(h); }
-    bool truncate(int h, std::int64_t length) override { return real().truncate(h, length); }
-    bool sync(int h) override { return real().sync(h); }
-    bool close(int h) override { return real().close(h); }
-    bool removeFile(const std::string& p) override { return real().removeFile(p); }
 
 private:
-    static FileOps& real() { return FileOps::native(); }
     std::size_t room_;
 };
 

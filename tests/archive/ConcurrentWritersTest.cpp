@@ -34,7 +34,9 @@ TEST(ConcurrentWriters, TwoProcessesNeverInterleaveInsideARecord) {
             if (::read(go[0], &start, 1) != 1)
                 ::_exit(3);
             try {
-                archive::ArchiveWriter writer(path);
+                // Without the lock, as a foreign appender would: the appends alone must hold.
+                archive::ArchiveWriter writer(path, archive::FileOps::native(),
+                                              archive::ArchiveWriter::Locking::None);
                 for (int i = 0; i < kRecordsEach; ++i)
                     writer.append(recordOf(c == 0 ? 'A' : 'B', i));
                 writer.close();
@@ -67,6 +69,47 @@ TEST(ConcurrentWriters, TwoProcessesNeverInterleaveInsideARecord) {
     EXPECT_EQ(total, 2 * kRecordsEach);
     EXPECT_EQ(next[0], kRecordsEach);
     EXPECT_EQ(next[1], kRecordsEach);
+}
+
+TEST(ConcurrentWriters, ASecondWriterIsRefusedAtOnceWhileTheFirstHoldsTheArchive) {
+    TempDir dir;
+    const std::string path = dir.file("held.txt");
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        archive::ArchiveWriter writer(path);
+        writer.append(recordOf('H', 0));
+        if (::write(locked[1], "L", 1) != 1)
+            ::_exit(3);
+        char done;
+        const bool released = ::read(release[0], &done, 1) == 1;
+        writer.close();
+        ::_exit(released ? 0 : 4);
+    }
+    char ready;
+    ASSERT_EQ(::read(locked[0], &ready, 1), 1);
+
+    try {
+        archive::ArchiveWriter second(path);
+        ADD_FAILURE() << "a second writer got the archive";
+    } catch (const archive::Failure& failure) {
+        EXPECT_EQ(failure.kind(), archive::Failure::Kind::Busy);
+    }
+    // Readers are never held up by it.
+    EXPECT_EQ(archive::ArchiveReader(path).readRecord(), recordOf('H', 0));
+
+    ASSERT_EQ(::write(release[1], "R", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    archive::ArchiveWriter after(path);
+    after.append(recordOf('A', 1));
+    after.close();
+    EXPECT_EQ(readBytes(path),
+              archive::formatRecord(recordOf('H', 0)) + archive::formatRecord(recordOf('A', 1)));
 }
 
 } // namespace

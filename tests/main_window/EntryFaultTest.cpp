@@ -42,43 +42,54 @@ std::size_t bytesOf(const std::vector<archive::Record>& records) {
 class EntryFaultTest : public QObject {
     Q_OBJECT
 private slots:
-    void aFullDiskLeavesWholeRecordsAndTheRowsShown() {
+    void aFullDiskAtAnyWheelLeavesTheArchiveAsItWas() {
         TempDir dir;
         const std::string path = dir.file("limited.txt");
         const archive::Record earlier{"9", "9", "9", "9", "9"};
-        { archive::ArchiveWriter(path).append(earlier); }
-        const std::size_t before = archive::formatRecord(earlier).size();
-        // Room for two wheels and a few bytes of the third.
-        const long limit = static_cast<long>(before + bytesOf(firstDrawRecords(2)) + 5);
-
-        const QString out = runDriver(path, "fsize", limit);
-        QVERIFY2(out.contains(QStringLiteral("message: Non hai immesso il nome del file dove "
-                                             "salvare i dati, riavviare il programma")),
-                 qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("rows: 6")), qPrintable(out));
-
-        std::vector<archive::Record> expected{earlier};
-        for (const auto& r : firstDrawRecords(2))
-            expected.push_back(r);
-        QCOMPARE(readArchive(path), expected);
-        QCOMPARE(readBytes(path).size(), before + bytesOf(firstDrawRecords(2)));
+        const std::string before = archive::formatRecord(earlier);
+        for (int wheels = 0; wheels < 10; ++wheels) {
+            writeBytes(path, before);
+            // Room for this many wheels and a few bytes of the next.
+            const long limit =
+                static_cast<long>(before.size() + bytesOf(firstDrawRecords(wheels)) + 5);
+            int code = -1;
+            const QString out = runDriver(path, "fsize", limit, &code);
+            QCOMPARE(code, 0);
+            QVERIFY2(out.contains(QStringLiteral("message: Non hai immesso il nome del file dove "
+                                                 "salvare i dati, riavviare il programma")),
+                     qPrintable(out));
+            // The rows stay as they were shown; the file keeps whole draws only.
+            QVERIFY2(out.contains(QStringLiteral("rows: %1").arg(2 * (wheels + 1))),
+                     qPrintable(out));
+            QCOMPARE(readBytes(path), before);
+            QVERIFY(!std::filesystem::exists(archive::drawMarkerPath(path)));
+        }
     }
 
-    void aKilledEntryKeepsEveryWheelEntered() {
+    void aKilledEntryIsCutBackByTheNextWriter() {
         TempDir dir;
         const std::string path = dir.file("killed.txt");
+        const std::vector<archive::Record> earlier = firstDrawRecords(10);
         for (int k : {0, 1, 4, 9}) {
-            std::filesystem::remove(path);
+            writeBytes(path, std::string());
+            {
+                archive::ArchiveWriter writer(path);
+                writer.append(earlier);
+            }
             QProcess::ExitStatus status{};
             runDriver(path, "kill", k, nullptr, &status);
             QCOMPARE(status, QProcess::CrashExit);
-            QCOMPARE(readArchive(path), firstDrawRecords(k));
+            std::vector<archive::Record> left = earlier;
+            for (const auto& r : firstDrawRecords(k))
+                left.push_back(r);
+            QCOMPARE(readArchive(path), left);
 
-            // A later entry goes on cleanly after them.
+            // The next entry starts where the last whole draw ended.
             Form1Harness h(QString::fromStdString(path));
             h.ui.answer(drawAnswers(1));
             h.click("Command1");
-            std::vector<archive::Record> expected = firstDrawRecords(k);
+            QVERIFY(h.ui.messages.isEmpty());
+            std::vector<archive::Record> expected = earlier;
             for (const auto& r : firstDrawRecords(10))
                 expected.push_back(r);
             QCOMPARE(readArchive(path), expected);

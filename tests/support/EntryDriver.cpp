@@ -1,7 +1,9 @@
 // Runs one scripted draw entry in a process of its own, for the tests that need a real fault:
-//   entry_driver ARCHIVE fsize BYTES   the process may not grow any file past BYTES
+//   entry_driver ARCHIVE fsize BYTES   the process may not grow any file past BYTES, with the
+//                                      program's own handling of that limit
 //   entry_driver ARCHIVE kill K        the process is killed once K wheels have been entered
 // Prints the messages shown and the rows of List1, one per line.
+#include "FileOps.h"
 #include "Form1Harness.h"
 
 #include <QApplication>
@@ -22,7 +24,7 @@ int main(int argc, char* argv[]) {
     h.ui.answer(drawAnswers(1));
     int prompts = 0;
     if (mode == QLatin1String("fsize")) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        archive::ignoreFileSizeLimitSignal();
         const rlimit limit{static_cast<rlim_t>(amount), static_cast<rlim_t>(amount)};
         setrlimit(RLIMIT_FSIZE, &limit);
     } else if (mode == QLatin1String("kill")) {
