@@ -39,14 +39,40 @@ private:
     std::size_t line_;
 };
 
-// Checks and parses the whole text; throws Error naming the first malformed line. Draws dated
-// before `since` (YYYY/MM/DD, empty for all) are left out.
+// Checks the history line by line and hands back each draw once its last line has been seen, so
+// that a history of any length is read in constant memory. Throws Error naming the first bad
+// line. Draws dated before `since` (YYYY/MM/DD, empty for all) are left out.
+class DrawParser {
+public:
+    explicit DrawParser(std::string_view since = {})
+        : since_(since) {}
+    // The next line, without its LF. Returns the previous draw when this line starts a new one.
+    std::optional<Draw> line(std::string_view text);
+    // The last draw, once every line has been given.
+    std::optional<Draw> finish();
+    std::size_t lines() const { return lines_; }
+
+private:
+    std::optional<Draw> close();
+
+    std::string since_;
+    std::size_t lines_ = 0;
+    std::optional<Draw> current_;
+    std::size_t currentFirstLine_ = 0;
+    bool currentHasNational_ = false;
+};
+
+// The whole text at once, for tests and benchmarks.
 std::vector<Draw> parse(std::string_view text, std::string_view since = {});
 
 // Ten records per draw in wheel order; a wheel missing from a draw gives five empty values.
+void appendRecords(std::vector<archive::Record>& records, const Draw& draw);
 std::vector<archive::Record> toRecords(const std::vector<Draw>& draws);
 
-// True for a well-formed YYYY/MM/DD date.
+// True for a real calendar date written YYYY/MM/DD.
 bool isDate(std::string_view text);
+
+// At most a short piece of a bad field, for messages: a history line can be of any length.
+std::string excerpt(std::string_view text);
 
 } // namespace history

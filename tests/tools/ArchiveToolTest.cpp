@@ -85,14 +85,18 @@ TEST_F(ArchiveTool, AMalformedLineLeavesTheArchiveAsItWas) {
         {"2020/01/01\tBA\t1\t2\t3\t4\t5\n", "out of order"},
         {"2020/01/07\tBA\t1\t2\t3\t4\t5\n", "twice"},
     };
-    writeBytes(archive, "\"kept\",\"\",\"\",\"\",\"\"\r\n");
+    std::string kept;
+    for (int w = 0; w < 10; ++w)
+        kept += "\"kept\",\"\",\"\",\"\",\"\"\r\n";
+    writeBytes(archive, kept);
     for (const auto& [line, problem] : faults) {
         writeBytes(history, kHistory + line);
         const ToolRun run = tool({"import", history, archive});
         EXPECT_EQ(run.code, 1) << line;
         EXPECT_NE(run.err.find("line 15"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
-        EXPECT_EQ(readBytes(archive), "\"kept\",\"\",\"\",\"\",\"\"\r\n");
+        EXPECT_EQ(readBytes(archive), kept);
+        EXPECT_FALSE(std::filesystem::exists(archive + ".importing"));
     }
 }
 

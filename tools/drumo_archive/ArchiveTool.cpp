@@ -1,64 +1,52 @@
 #include "ArchiveTool.h"
 
 #include "AppInfo.h"
-#include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "History.h"
+#include "Import.h"
+#include "Number.h"
+#include "ToolCommon.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kBadData = 1;
-constexpr int kCannotOpen = 2;
+using tool::fail;
+using tool::kBadData;
+using tool::kCannotOpen;
+using tool::kOk;
+using tool::Reading;
 
 const char* kUsage =
     "usage: drumo-archive COMMAND ...\n"
     "  import HISTORY ARCHIVE [--since YYYY/MM/DD]\n"
-    "                       append the public history of draws to ARCHIVE, ten records a draw\n"
+    "                       append the public history of draws to ARCHIVE, ten records a draw,\n"
+    "                       all or nothing; HISTORY - reads standard input\n"
+    "  repair ARCHIVE       cut a damaged or partial tail back to the last whole draw\n"
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails\n"
     "  stats ARCHIVE [--wheel NAME]\n"
     "                       frequency and current delay of each number on each wheel\n"
     "  --help, --version\n"
-    "Exit codes: 0 success, 1 read failure or bad data, 2 cannot open or wrong usage.\n";
+    "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
+    "the archive is in use, or the command is wrong.\n";
 
 int usage(std::ostream& err, const std::string& problem) {
     err << "drumo-archive: " << problem << "\n" << kUsage;
     return kCannotOpen;
 }
 
-// Reads every record it can, handing each to `visit`; reports where reading failed.
-struct Reading {
-    std::size_t count = 0;
-    std::optional<archive::Failure> failure;
-};
-
-template <typename Visit> Reading readArchive(const std::string& path, Visit&& visit) {
-    Reading reading;
-    archive::ArchiveReader reader(path);
-    try {
-        while (!reader.atEnd()) {
-            visit(reading.count, reader.readRecordView());
-            ++reading.count;
-        }
-    } catch (const archive::Failure& failure) {
-        reading.failure = failure;
-    }
-    return reading;
-}
-
 void reportReadFailure(std::ostream& err, const std::string& path, const Reading& reading) {
-    err << "drumo-archive: " << path << ": reading fails at record " << reading.count + 1
-        << ", byte offset " << reading.failure->offset() << ": the data ends inside the record\n";
+    fail(err, path,
+         "reading fails at record " + std::to_string(reading.count + 1) + ", byte offset " +
+             std::to_string(reading.failure->offset()) + ": " + reading.failure->what(),
+         kBadData);
 }
 
 // Appends `bytes` as a JSON string: UTF-8 kept, an invalid byte as U+FFFD, controls escaped.
@@ -131,54 +119,55 @@ void appendJsonString(std::string& out, std::string_view bytes) {
 
 int dump(const std::string& path, std::ostream& out, std::ostream& err) {
     std::string line;
-    const Reading reading = readArchive(path, [&](std::size_t, const archive::RecordView& record) {
-        line.clear();
-        line += '[';
-        for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
-            if (p > 0)
-                line += ',';
-            appendJsonString(line, record[p]);
-        }
-        line += "]\n";
-        out << line;
-    });
+    const Reading reading =
+        tool::readArchive(path, [&](std::size_t, const archive::RecordView& record) {
+            line.clear();
+            line += '[';
+            for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
+                if (p > 0)
+                    line += ',';
+                appendJsonString(line, record[p]);
+            }
+            line += "]\n";
+            out << line;
+            return static_cast<bool>(out); // a full disk stops the dump at once
+        });
+    if (!out)
+        return tool::finishOutput(out, err, kCannotOpen);
     if (reading.failure) {
         reportReadFailure(err, path, reading);
-        return kBadData;
+        return tool::finishOutput(out, err, kBadData);
     }
-    return kOk;
+    return tool::finishOutput(out, err, kOk);
 }
 
 int check(const std::string& path, std::ostream& out, std::ostream& err) {
-    const Reading reading = readArchive(path, [](std::size_t, const archive::RecordView&) {});
+    const Reading reading =
+        tool::readArchive(path, [](std::size_t, const archive::RecordView&) { return true; });
     const std::size_t count = reading.count;
     out << "records: " << count << "\n"
         << "complete draws: " << count / history::kWheels << "\n"
         << "multiple of ten: " << (count % history::kWheels == 0 ? "yes" : "no") << "\n";
+    std::error_code ignored;
+    if (std::filesystem::exists(archive::drawMarkerPath(path), ignored))
+        out << "draw entry: under way, or interrupted (the next entry, import or repair cuts an "
+               "interrupted one off)\n";
+    int code = kOk;
     if (reading.failure) {
         out << "reading fails at: record " << count + 1 << ", byte offset "
             << reading.failure->offset() << "\n";
         reportReadFailure(err, path, reading);
-        return kBadData;
+        code = kBadData;
+    } else if (count % history::kWheels != 0) {
+        fail(err, path,
+             "the last draw has only " + std::to_string(count % history::kWheels) +
+                 " of its ten records",
+             kBadData);
+        code = kBadData;
     }
-    if (count % history::kWheels != 0) {
-        err << "drumo-archive: " << path << ": the last draw has only " << count % history::kWheels
-            << " of its ten records\n";
-        return kBadData;
-    }
-    return kOk;
-}
-
-std::optional<int> numberFrom1To90(std::string_view value) {
-    if (value.empty() || value.size() > 3 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    int n = 0;
-    for (char c : value)
-        n = n * 10 + (c - '0');
-    if (n < 1 || n > 90)
-        return std::nullopt;
-    return n;
+    if (code != kOk)
+        err << "drumo-archive: " << tool::repairHint(path) << "\n";
+    return tool::finishOutput(out, err, code);
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -197,7 +186,7 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
                 sameIgnoringCase(wheelName, history::kWheelCodes[w]))
                 only = w;
         if (!only)
-            return usage(err, "unknown wheel '" + wheelName + "'");
+            return usage(err, "unknown wheel " + history::excerpt(wheelName));
     }
 
     struct WheelStats {
@@ -207,13 +196,13 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
     };
     std::array<WheelStats, history::kWheels> wheels;
     std::size_t skipped = 0;
-    const Reading reading = readArchive(path, [&](std::size_t k,
-                                                  const archive::RecordView& record) {
+    const Reading reading = tool::readArchive(path, [&](std::size_t k,
+                                                        const archive::RecordView& record) {
         if (std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); }))
-            return;
+            return true;
         WheelStats& wheel = wheels[k % history::kWheels];
         for (std::string_view value : record) {
-            if (const auto n = numberFrom1To90(value)) {
+            if (const auto n = archive::lottoNumber(value)) {
                 ++wheel.frequency[*n];
                 wheel.lastSeen[*n] = wheel.draws;
             } else {
@@ -221,6 +210,7 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
             }
         }
         ++wheel.draws;
+        return true;
     });
     if (reading.failure) {
         reportReadFailure(err, path, reading);
@@ -242,94 +232,78 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
         }
     }
     out << "values skipped (not a number from 1 to 90): " << skipped << "\n";
-    return kOk;
+    return tool::finishOutput(out, err, kOk);
 }
 
-int import(const std::string& historyPath, const std::string& archivePath, const std::string& since,
-           std::ostream& out, std::ostream& err) {
-    std::ifstream in(historyPath, std::ios::binary);
-    if (!in)
-        return err << "drumo-archive: " << historyPath << ": cannot open\n", kCannotOpen;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    std::vector<archive::Record> records;
-    std::size_t draws = 0;
-    try {
-        const auto parsed = history::parse(text, since);
-        draws = parsed.size();
-        records = history::toRecords(parsed);
-    } catch (const history::Error& e) {
-        err << "drumo-archive: " << historyPath << ": " << e.what() << "; " << archivePath
-            << " is unchanged\n";
-        return kBadData;
-    }
-    try {
-        archive::ArchiveWriter writer(archivePath);
-        writer.append(records);
-        writer.close();
-    } catch (const archive::Failure& e) {
-        err << "drumo-archive: " << e.what() << "\n";
-        return kCannotOpen;
-    }
-    out << "imported " << draws << " draws (" << records.size() << " records) into " << archivePath
-        << "\n";
-    return kOk;
-}
-
-} // namespace
-
-int runArchiveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
         return usage(err, "no command given");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         out << kUsage;
-        return kOk;
+        return tool::finishOutput(out, err, kOk);
     }
     if (command == "--version") {
         const auto v = appinfo::kVersion;
         out << "drumo-archive " << v.major << "." << v.minor << "." << v.revision << "\n";
-        return kOk;
+        return tool::finishOutput(out, err, kOk);
     }
 
     // The command's own arguments, and the value of its one option, if any.
     std::vector<std::string> operands;
-    std::string optionValue;
+    std::optional<std::string> optionValue;
     const std::string option = command == "import"  ? "--since"
                                : command == "stats" ? "--wheel"
                                                     : "";
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (!option.empty() && args[i] == option) {
-            if (i + 1 == args.size())
+            if (i + 1 == args.size() || args[i + 1].empty())
                 return usage(err, option + " needs a value");
             optionValue = args[++i];
         } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return usage(err, "unknown option '" + args[i] + "'");
+            return usage(err, "unknown option " + history::excerpt(args[i]));
         } else {
             operands.push_back(args[i]);
         }
     }
+    const std::string value = optionValue.value_or("");
 
     try {
         if (command == "import") {
             if (operands.size() != 2)
                 return usage(err, "import takes HISTORY and ARCHIVE");
-            if (!optionValue.empty() && !history::isDate(optionValue))
-                return usage(err, "--since takes a date as YYYY/MM/DD");
-            return import(operands[0], operands[1], optionValue, out, err);
+            if (optionValue && !history::isDate(value))
+                return usage(err, "--since takes a real date as YYYY/MM/DD, not " +
+                                      history::excerpt(value));
+            return tool::finishOutput(
+                out, err, tool::importHistory(operands[0], operands[1], value, out, err));
         }
-        if (command == "dump" || command == "check" || command == "stats") {
+        if (command == "dump" || command == "check" || command == "stats" || command == "repair") {
             if (operands.size() != 1)
                 return usage(err, command + " takes one ARCHIVE");
             if (command == "dump")
                 return dump(operands[0], out, err);
             if (command == "check")
                 return check(operands[0], out, err);
-            return stats(operands[0], optionValue, out, err);
+            if (command == "repair")
+                return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
+            return stats(operands[0], value, out, err);
         }
     } catch (const archive::Failure& e) {
-        err << "drumo-archive: " << e.what() << "\n";
-        return kCannotOpen;
+        return fail(err, "", e.what(), kCannotOpen);
     }
-    return usage(err, "unknown command '" + command + "'");
+    return usage(err, "unknown command " + history::excerpt(command));
+}
+
+} // namespace
+
+int runArchiveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Whatever goes wrong ends in a message and an exit code, never in std::terminate.
+    try {
+        return run(args, out, err);
+    } catch (const std::bad_alloc&) {
+        return fail(err, "", "out of memory", kCannotOpen);
+    } catch (const std::exception& e) {
+        return fail(err, "", e.what(), kCannotOpen);
+    }
 }

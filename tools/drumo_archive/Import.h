@@ -1,0 +1,14 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace tool {
+
+// Appends the public history (or standard input, for "-") to the archive, all or nothing.
+int importHistory(const std::string& history, const std::string& archive, const std::string& since,
+                  std::ostream& out, std::ostream& err);
+// Cuts a damaged or partial tail back to the last whole draw, keeping the cut bytes beside it.
+int repairArchive(const std::string& archive, std::ostream& out, std::ostream& err);
+
+} // namespace tool

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ArchiveReader.h"
+#include "Record.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+
+// What the commands of drumo-archive share: exit codes, messages, and reading an archive whole.
+namespace tool {
+
+inline constexpr int kOk = 0;
+inline constexpr int kBadData = 1;
+inline constexpr int kCannotOpen = 2; // also a failed write, a busy archive, a wrong command
+
+// "drumo-archive: FILE: problem", one line on stderr; returns `code`.
+inline int fail(std::ostream& err, const std::string& file, const std::string& problem, int code) {
+    err << "drumo-archive: " << (file.empty() ? "" : file + ": ") << problem << "\n";
+    return code;
+}
+
+// Every record read, handed to `visit` in order, and what stopped the reading, if anything.
+struct Reading {
+    std::size_t count = 0;
+    // Where the records read end: the offset after the last record of a whole draw, and after the
+    // last record of all.
+    std::uint64_t wholeDrawsEnd = 0;
+    std::uint64_t recordsEnd = 0;
+    std::optional<archive::Failure> failure;
+};
+
+template <typename Visit> Reading readArchive(const std::string& path, Visit&& visit) {
+    Reading reading;
+    archive::ArchiveReader reader(path);
+    try {
+        while (!reader.atEnd()) {
+            if (!visit(reading.count, reader.readRecordView()))
+                break;
+            ++reading.count;
+            reading.recordsEnd = reader.offset();
+            if (reading.count % 10 == 0)
+                reading.wholeDrawsEnd = reading.recordsEnd;
+        }
+    } catch (const archive::Failure& failure) {
+        reading.failure = failure;
+    }
+    return reading;
+}
+
+inline std::string repairHint(const std::string& path) {
+    return "`drumo-archive repair " + path + "` cuts it back to the last whole draw";
+}
+
+// Flushes what a command printed; a full disk or closed pipe is exit 2, not success.
+inline int finishOutput(std::ostream& out, std::ostream& err, int code) {
+    out.flush();
+    if (!out)
+        return fail(err, "", std::string("cannot write the output: ") + std::strerror(errno),
+                    kCannotOpen);
+    return code;
+}
+
+} // namespace tool
