@@ -181,4 +181,28 @@ TEST(ArchiveFormat, FailureNamesTheRecordNumber) {
     }
 }
 
+TEST(ArchiveFormat, ARecordLongerThanTheBoundIsAReadFailure) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    // A whole record first, then an unclosed quote that runs to the end of the data.
+    writeBytes(path, "1,2,3,4,5\r\n\"" + std::string(5000, 'x'));
+    for (std::size_t bufferSize : {std::size_t{16}, std::size_t{1} << 16}) {
+        ArchiveReader reader(path, bufferSize, archive::FileOps::native(), 1024);
+        reader.readRecord();
+        try {
+            reader.readRecord();
+            FAIL() << "the second record is longer than the bound";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), Failure::Kind::Read);
+            EXPECT_NE(std::string(failure.what()).find("longer than 1024 bytes"),
+                      std::string::npos);
+            EXPECT_EQ(failure.offset(), 11u);
+        }
+    }
+    // Under the bound the same data reads as before.
+    ArchiveReader roomy(path, 16, archive::FileOps::native(), 1 << 20);
+    roomy.readRecord();
+    EXPECT_THROW(roomy.readRecord(), Failure); // four fields missing, as ever
+}
+
 } // namespace

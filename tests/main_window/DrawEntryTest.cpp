@@ -1,3 +1,4 @@
+#include "ArchiveWriter.h"
 #include "Form1Harness.h"
 #include "TempDir.h"
 
@@ -118,6 +119,26 @@ private slots:
         QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
         QCOMPARE(h.list(1)->count(), 0);
         QVERIFY(std::filesystem::is_empty(dir.path()));
+    }
+
+    // An import or a second window writing the archive would put its records between two
+    // wheels of this draw.
+    void anArchiveInUseIsRefusedBeforeAnyPrompt() {
+        TempDir dir;
+        const std::string path = dir.file("busy.txt");
+        archive::ArchiveWriter other(path);
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        QVERIFY(h.ui.prompts.isEmpty());
+        QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
+        QCOMPARE(h.list(1)->count(), 0);
+        other.close();
+
+        h.ui.messages.clear();
+        h.click("Command1");
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(readArchive(path).size(), std::size_t{10});
     }
 };
 
