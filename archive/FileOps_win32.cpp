@@ -42,9 +42,9 @@ public:
         // Append data without write data: the system puts every write at the current end in one
         // step, as O_APPEND does (the CRT's _O_APPEND seeks, then writes). Read data is there
         // only because locking asks for it.
-        return toFd(::CreateFileA(
-            path.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-            kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return toFd(::CreateFileA(path.c_str(),
+                                  FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     int openForRead(const std::string& path) override {
         if (path.empty())

@@ -1,59 +1,29 @@
+// Writers in processes of their own, through the real file system: on Linux, and on Windows
+// under Wine.
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "Spawn.h"
 #include "TempDir.h"
+#include "WriterRecords.h"
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kRecordsEach = 10000;
 
-archive::Record recordOf(char writer, int i) {
-    // Long enough values that a write split anywhere would show.
-    return {std::string(1, writer), std::to_string(i), std::string(40, writer), "\"quoted, too\"",
-            std::to_string(i * 7)};
-}
-
+// Wine 8 puts an append-only handle's write at the end it read just before, not in one step, so
+// unlocked appenders lose records there; on Windows itself the system does it in one step.
+// Our own writers never append unlocked, which the lock test below shows under Wine too.
+#ifndef _WIN32
 TEST(ConcurrentWriters, TwoProcessesNeverInterleaveInsideARecord) {
     TempDir dir;
     const std::string path = dir.file("shared.txt");
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = ::fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) {
-            ::close(go[1]);
-            char start;
-            if (::read(go[0], &start, 1) != 1)
-                ::_exit(3);
-            try {
-                // Without the lock, as a foreign appender would: the appends alone must hold.
-                archive::ArchiveWriter writer(path, archive::FileOps::native(),
-                                              archive::ArchiveWriter::Locking::None);
-                for (int i = 0; i < kRecordsEach; ++i)
-                    writer.append(recordOf(c == 0 ? 'A' : 'B', i));
-                writer.close();
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-    }
-    ::close(go[0]);
-    ASSERT_EQ(::write(go[1], "GO", 2), 2); // both start at once
-    ::close(go[1]);
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    // Without the lock, as a foreign appender would: the appends alone must hold.
+    Spawned a({WRITER_HELPER, path, "A", std::to_string(kRecordsEach), "nolock"});
+    Spawned b({WRITER_HELPER, path, "B", std::to_string(kRecordsEach), "nolock"});
+    ASSERT_EQ(a.wait(), 0);
+    ASSERT_EQ(b.wait(), 0);
 
     archive::ArchiveReader reader(path);
     int next[2] = {0, 0};
@@ -62,7 +32,7 @@ TEST(ConcurrentWriters, TwoProcessesNeverInterleaveInsideARecord) {
         const archive::Record record = reader.readRecord();
         ASSERT_TRUE(record[0] == "A" || record[0] == "B") << "record " << total;
         const int c = record[0] == "A" ? 0 : 1;
-        ASSERT_EQ(record, recordOf(record[0][0], next[c])) << "record " << total;
+        ASSERT_EQ(record, writerRecord(record[0][0], next[c])) << "record " << total;
         ++next[c];
         ++total;
     }
@@ -70,47 +40,55 @@ TEST(ConcurrentWriters, TwoProcessesNeverInterleaveInsideARecord) {
     EXPECT_EQ(next[0], kRecordsEach);
     EXPECT_EQ(next[1], kRecordsEach);
 }
+#endif
+
+TEST(ConcurrentWriters, LockedWritersInTwoProcessesTakeTurnsAndKeepEveryRecord) {
+    TempDir dir;
+    const std::string path = dir.file("turns.txt");
+    // Each retries until the other lets go, as two users would.
+    const auto writeAll = [&](const char* letter) {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            const int code = Spawned({WRITER_HELPER, path, letter, "500"}).wait();
+            if (code != 3)
+                return code;
+        }
+        return -1;
+    };
+    int codes[2] = {-1, -1};
+    Spawned first({WRITER_HELPER, path, "A", "500"});
+    codes[1] = writeAll("B");
+    codes[0] = first.wait();
+    ASSERT_EQ(codes[1], 0);
+    if (codes[0] == 3)
+        codes[0] = writeAll("A");
+    ASSERT_EQ(codes[0], 0);
+    archive::ArchiveReader reader(path);
+    int next[2] = {0, 0};
+    while (!reader.atEnd()) {
+        const archive::Record record = reader.readRecord();
+        const int c = record[0] == "A" ? 0 : 1;
+        ASSERT_EQ(record, writerRecord(record[0][0], next[c]));
+        ++next[c];
+    }
+    EXPECT_EQ(next[0], 500);
+    EXPECT_EQ(next[1], 500);
+}
 
 TEST(ConcurrentWriters, ASecondWriterIsRefusedAtOnceWhileTheFirstHoldsTheArchive) {
     TempDir dir;
     const std::string path = dir.file("held.txt");
-    int locked[2], release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        archive::ArchiveWriter writer(path);
-        writer.append(recordOf('H', 0));
-        if (::write(locked[1], "L", 1) != 1)
-            ::_exit(3);
-        char done;
-        const bool released = ::read(release[0], &done, 1) == 1;
-        writer.close();
-        ::_exit(released ? 0 : 4);
+    {
+        archive::ArchiveWriter holder(path);
+        holder.append(writerRecord('H', 0));
+        EXPECT_EQ(Spawned({WRITER_HELPER, path, "X", "1"}).wait(), 3);
+        // In this process too, and readers are never held up by it.
+        EXPECT_THROW(archive::ArchiveWriter second(path), archive::Failure);
+        EXPECT_EQ(archive::ArchiveReader(path).readRecord(), writerRecord('H', 0));
+        holder.close();
     }
-    char ready;
-    ASSERT_EQ(::read(locked[0], &ready, 1), 1);
-
-    try {
-        archive::ArchiveWriter second(path);
-        ADD_FAILURE() << "a second writer got the archive";
-    } catch (const archive::Failure& failure) {
-        EXPECT_EQ(failure.kind(), archive::Failure::Kind::Busy);
-    }
-    // Readers are never held up by it.
-    EXPECT_EQ(archive::ArchiveReader(path).readRecord(), recordOf('H', 0));
-
-    ASSERT_EQ(::write(release[1], "R", 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    archive::ArchiveWriter after(path);
-    after.append(recordOf('A', 1));
-    after.close();
-    EXPECT_EQ(readBytes(path),
-              archive::formatRecord(recordOf('H', 0)) + archive::formatRecord(recordOf('A', 1)));
+    EXPECT_EQ(Spawned({WRITER_HELPER, path, "A", "1"}).wait(), 0);
+    EXPECT_EQ(readBytes(path), archive::formatRecord(writerRecord('H', 0)) +
+                                   archive::formatRecord(writerRecord('A', 0)));
 }
 
 } // namespace
-#endif
