@@ -60,7 +60,6 @@ void ArchiveWriter::open(Locking locking) {
     if (locking == Locking::Exclusive)
         recoverInterruptedDraw();
     startSize_ = ops_.size(handle_);
-    end_ = startSize_;
 }
 
 ArchiveWriter::~ArchiveWriter() {
@@ -111,7 +110,6 @@ void ArchiveWriter::beginDraw() {
     if (size < 0)
         throw Failure(Failure::Kind::Write, "cannot read the length of '" + path_ + "'");
     drawStart_ = size;
-    end_ = size;
 }
 
 void ArchiveWriter::commitDraw() {
@@ -125,7 +123,9 @@ bool ArchiveWriter::abandonDraw() {
     if (drawStart_ < 0 || handle_ < 0)
         return true;
     const std::int64_t size = ops_.size(handle_);
-    const bool whole = size == drawStart_ || (size == end_ && ops_.truncate(handle_, drawStart_));
+    // Where our last write ended: when that is still the end, nobody appended after us.
+    const std::int64_t ours = cutEnd_ >= 0 ? cutEnd_ : ops_.position(handle_);
+    const bool whole = size == drawStart_ || (size == ours && ops_.truncate(handle_, drawStart_));
     // A marker that cannot be honoured now must not cut somebody else's records later.
     removeMarker();
     drawStart_ = -1;
@@ -156,15 +156,15 @@ void ArchiveWriter::writeWhole(const std::string& bytes) {
             // Cut our partial record off again, but only when nobody appended after it.
             if (written > 0) {
                 const std::int64_t end = ops_.position(handle_);
-                if (end >= 0 && ops_.size(handle_) == end)
-                    ops_.truncate(handle_, end - static_cast<std::int64_t>(written));
+                if (end >= 0 && ops_.size(handle_) == end &&
+                    ops_.truncate(handle_, end - static_cast<std::int64_t>(written)))
+                    cutEnd_ = end - static_cast<std::int64_t>(written);
             }
             throw Failure(Failure::Kind::Write, "cannot write to '" + path_ + "': " + why);
         }
         written += static_cast<std::size_t>(n);
     }
-    const std::int64_t end = ops_.position(handle_);
-    end_ = end >= 0 ? end : end_ + static_cast<std::int64_t>(bytes.size());
+    cutEnd_ = -1;
 }
 
 void ArchiveWriter::close() {

@@ -65,7 +65,8 @@ private:
     std::int64_t startSize_ = 0;
     std::int64_t recoveredBytes_ = 0;
     std::int64_t drawStart_ = -1;
-    std::int64_t end_ = -1; // where our last write ended, as far as we know
+    // Where our records end after a failed write was cut back, which the position no longer says.
+    std::int64_t cutEnd_ = -1;
 };
 
 // The side file that marks a draw being entered into `archive`: it holds the byte offset at

@@ -1,10 +1,12 @@
 // Reader and writer throughput on archives of 1, 10 and 40 times the public history.
 #include "ArchiveReader.h"
+#include "ArchiveTool.h"
 #include "ArchiveWriter.h"
 #include "BenchInputs.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -52,5 +54,46 @@ void BM_Writer(benchmark::State& state) {
     state.counters["input_MB"] = static_cast<double>(BenchInputs::get().bytes(times)) / 1e6;
 }
 BENCHMARK(BM_Writer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// One draw as the window enters it: open with the lock, mark the draw, ten records, commit (one
+// sync) and close (another). The user waits for this once per draw.
+void BM_DrawEntry(benchmark::State& state) {
+    const auto& records = BenchInputs::get().records();
+    const std::string path = BenchInputs::get().archive(1) + ".entry";
+    ::unlink(path.c_str());
+    for (auto _ : state) {
+        archive::ArchiveWriter writer(path);
+        writer.beginDraw();
+        for (int w = 0; w < 10; ++w)
+            writer.append(records[static_cast<std::size_t>(w)]);
+        writer.commitDraw();
+        writer.close();
+    }
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_DrawEntry)->Unit(benchmark::kMillisecond);
+
+// The whole history imported, all or nothing, onto an archive of `range(0)` times its size,
+// which the import copies first.
+void BM_Import(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const std::string target = BenchInputs::get().archive(1) + ".import";
+    const std::string history = BenchInputs::get().historyPath();
+    const std::string old = times > 0 ? BenchInputs::get().archive(times) : std::string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(target.c_str());
+        if (!old.empty())
+            std::filesystem::copy_file(old, target);
+        state.ResumeTiming();
+        std::ostringstream out, err;
+        if (runArchiveTool({"import", history, target}, out, err) != 0) {
+            std::fprintf(stderr, "archive_bench: import failed: %s", err.str().c_str());
+            std::exit(2);
+        }
+    }
+    ::unlink(target.c_str());
+}
+BENCHMARK(BM_Import)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

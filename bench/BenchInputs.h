@@ -31,6 +31,7 @@ public:
         return paths_[times] = path;
     }
     const std::vector<archive::Record>& records() const { return records_; }
+    const std::string& historyPath() const { return source_; }
     std::size_t bytes(int times) const { return once_.size() * static_cast<std::size_t>(times); }
 
 private:
@@ -39,7 +40,8 @@ private:
             std::filesystem::temp_directory_path() / ("drumo-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         const char* chosen = std::getenv("DRUMO_HISTORY");
-        const std::string source = chosen ? chosen : DRUMO_HISTORY;
+        source_ = chosen ? chosen : DRUMO_HISTORY;
+        const std::string& source = source_;
         // A benchmark of a missing or broken input would only time an empty loop.
         std::ifstream in(source, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)),
@@ -66,6 +68,7 @@ private:
     }
 
     std::filesystem::path dir_;
+    std::string source_;
     std::vector<archive::Record> records_;
     std::string once_;
     std::map<int, std::string> paths_;
