@@ -3,7 +3,11 @@
 #include "TempDir.h"
 
 #include <QProcess>
+
 #include <QtTest>
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -94,6 +98,62 @@ private slots:
                 expected.push_back(r);
             QCOMPARE(readArchive(path), expected);
         }
+    }
+
+    // Killed at any moment, an entry leaves whole records of its first wheels at most, and the
+    // next writer cuts them off: the archive is the old one or the old one with the whole draw.
+    void anEntryKilledAtAnyMomentLeavesWholeDraws() {
+        TempDir dir;
+        const std::string path = dir.file("killed.txt");
+        const std::vector<archive::Record> old = firstDrawRecords(10);
+        const std::string oldBytes = [&] {
+            std::string b;
+            for (const auto& r : old)
+                b += archive::formatRecord(r);
+            return b;
+        }();
+        std::string fullBytes = oldBytes;
+        for (const auto& r : firstDrawRecords(10))
+            fullBytes += archive::formatRecord(r);
+        constexpr int kPromptMicroseconds = 300;
+        std::mt19937 random(1222);
+        int cut = 0, whole = 0, untouched = 0;
+        for (int i = 0; i < 200; ++i) {
+            writeBytes(path, oldBytes);
+            std::filesystem::remove(archive::drawMarkerPath(path));
+            QProcess driver;
+            driver.start(QStringLiteral(ENTRY_DRIVER),
+                         {QString::fromStdString(path), QStringLiteral("slow"),
+                          QString::number(kPromptMicroseconds)});
+            QVERIFY(driver.waitForStarted());
+            while (!driver.readAllStandardOutput().contains("entering"))
+                QVERIFY(driver.waitForReadyRead(10000));
+            // The fifty prompts take some 15 ms, and a little longer under load.
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+            driver.kill();
+            QVERIFY(driver.waitForFinished(10000));
+
+            const std::string left = readBytes(path);
+            QVERIFY2(left.size() >= oldBytes.size() &&
+                         left.compare(0, oldBytes.size(), oldBytes) == 0 &&
+                         fullBytes.compare(0, left.size(), left) == 0,
+                     "the file must be the old one followed by whole records of the draw");
+            const std::size_t records = readArchive(path).size() - old.size();
+            QVERIFY(left.size() ==
+                    oldBytes.size() + bytesOf(firstDrawRecords(static_cast<int>(records))));
+            { archive::ArchiveWriter next(path); }
+            const std::string after = readBytes(path);
+            QVERIFY2(after == oldBytes || after == fullBytes, qPrintable(QString::number(i)));
+            if (after == fullBytes)
+                ++whole;
+            else if (records > 0)
+                ++cut;
+            else
+                ++untouched;
+        }
+        // The kills landed before, inside and after the draw.
+        QVERIFY(cut > 0);
+        QVERIFY(whole + untouched > 0);
     }
 };
 

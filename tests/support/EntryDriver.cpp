@@ -2,15 +2,19 @@
 //   entry_driver ARCHIVE fsize BYTES   the process may not grow any file past BYTES, with the
 //                                      program's own handling of that limit
 //   entry_driver ARCHIVE kill K        the process is killed once K wheels have been entered
+//   entry_driver ARCHIVE slow US       each prompt takes US microseconds; "entering" is printed
+//                                      just before the entry starts, for a test that kills it
 // Prints the messages shown and the rows of List1, one per line.
 #include "FileOps.h"
 #include "Form1Harness.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <thread>
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -32,6 +36,12 @@ int main(int argc, char* argv[]) {
             if (prompts++ == amount * 5)
                 std::raise(SIGKILL);
         };
+    } else if (mode == QLatin1String("slow")) {
+        h.ui.onPrompt = [&](const QString&) {
+            std::this_thread::sleep_for(std::chrono::microseconds(amount));
+        };
+        std::printf("entering\n");
+        std::fflush(stdout);
     } else {
         return 2;
     }
