@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
@@ -73,6 +74,10 @@ Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
     area->setObjectName(QStringLiteral("Form1Area"));
     QPalette orange = area->palette();
     orange.setColor(QPalette::Window, kOrange);
+    // Disabled while the about window is open, the window keeps its colours: grey names on
+    // orange cannot be read.
+    for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+        orange.setColor(QPalette::Disabled, role, orange.color(QPalette::Active, role));
     area->setPalette(orange);
     area->setAutoFillBackground(true);
     setCentralWidget(area);
@@ -186,6 +191,16 @@ void Form1::Command4_Click() {
 
 void Form1::Command3_Click() {
     close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // The frame's close control stays live on a disabled window: while the about window is
+    // open, it must not end the program behind it.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void Form1::Inf_Click() {

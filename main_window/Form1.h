@@ -35,6 +35,9 @@ private slots:
     void Res_Click() { Command3_Click(); }
     void Inf_Click();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createControls(QWidget* area);
     void createMenus();

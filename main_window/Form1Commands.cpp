@@ -59,7 +59,8 @@ void Form1::Command2_Click() {
         const std::size_t expectedRecords =
             static_cast<std::size_t>(std::min<std::uint64_t>(reader.fileSize() / 20, 1 << 22));
         for (ColumnRows& rows : loaded)
-            rows.reserve(2 * expectedRecords, 2 * expectedRecords);
+            rows.reserve(2 * expectedRecords + ListColumn::kHeadroomRows,
+                         2 * expectedRecords + ListColumn::kHeadroomRows);
         while (!reader.atEnd()) {
             const archive::RecordView& record = reader.readRecordView();
             for (int p = 0; p < 5; ++p)

@@ -54,11 +54,10 @@ void ColumnRows::reserve(std::size_t rows, std::size_t bytes) {
     text_.reserve(text_.size() + bytes);
 }
 
-void ColumnRows::shrinkToFit() {
-    text_.shrinkToFit();
-    lengths_.shrinkToFit();
-    blockStarts_.shrinkToFit();
-    longLengths_.shrink_to_fit();
+void ColumnRows::shrinkToFit(std::size_t rows, std::size_t bytes) {
+    text_.shrinkToFit(bytes);
+    lengths_.shrinkToFit(rows);
+    blockStarts_.shrinkToFit(rows / kBlock + 1);
 }
 
 std::size_t ColumnRows::memoryBytes() const {

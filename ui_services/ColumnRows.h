@@ -70,8 +70,9 @@ public:
         blockStarts_.swap(other.blockStarts_);
         longLengths_.swap(other.longLengths_);
     }
-    // Gives back the room reserved for growth, once a bulk fill is complete, where it is much.
-    void shrinkToFit();
+    // Gives back the room reserved for growth, once a bulk fill is complete, where it is much,
+    // keeping room for `rows` more rows of `bytes` more text.
+    void shrinkToFit(std::size_t rows = 0, std::size_t bytes = 0);
     std::size_t memoryBytes() const;
 
 private:
@@ -117,9 +118,11 @@ private:
                 reallocate(wanted);
         }
         // Copying a large array to save a little room costs more than the room is worth.
-        void shrinkToFit() {
-            if (capacity_ - size_ > size_ / 2)
-                reallocate(size_);
+        void shrinkToFit(std::size_t headroom) {
+            if (capacity_ - size_ > size_ / 2 + headroom)
+                reallocate(size_ + headroom);
+            else if (capacity_ - size_ < headroom)
+                reallocate(size_ + headroom);
         }
         void swap(Array& other) noexcept {
             data_.swap(other.data_);

@@ -36,7 +36,9 @@ void ListColumn::appendRows(ColumnRows&& rows) {
         for (std::size_t r = 0; r < rows.size(); ++r)
             rows_.append(rows.at(r));
     }
-    rows_.shrinkToFit();
+    // Room for the draws typed after a load, so that the first of them does not pay for copying
+    // the whole column to grow it.
+    rows_.shrinkToFit(kHeadroomRows, kHeadroomRows);
     rowsChanged();
 }
 
@@ -48,6 +50,19 @@ void ListColumn::clear() {
 
 QString ListColumn::row(qsizetype index) const {
     const std::string_view text = rows_.at(static_cast<std::size_t>(index));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString ListColumn::shownText(qsizetype index) const {
+    // A column is a few characters wide: however long a value, only its start can show.
+    constexpr std::size_t kShown = 64;
+    std::string_view text = rows_.at(static_cast<std::size_t>(index));
+    if (text.size() > kShown) {
+        std::size_t cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+        text = text.substr(0, cut);
+    }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -95,11 +110,18 @@ void ListColumn::paintEvent(QPaintEvent*) {
         if (selected)
             painter.fillRect(box, pal.color(QPalette::Highlight));
         painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, row(r));
+        // One line whatever the value holds: a CR or LF in it shows as a blank.
+        painter.drawText(box.adjusted(1, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(r));
         if (selected && hasFocus()) {
             painter.setPen(QPen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine));
             painter.drawRect(box.adjusted(0, 0, -1, -1));
         }
+    }
+    // With no row selected, the focus still shows, where the first row is.
+    if (hasFocus() && current_ < 0) {
+        painter.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
+        painter.drawRect(QRect(0, 0, width, kRowHeight).adjusted(0, 0, -1, -1));
     }
 }
 

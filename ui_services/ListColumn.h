@@ -11,6 +11,8 @@ class ListColumn : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 13;
+    // Rows kept free after a bulk fill: the five columns of a thousand draws.
+    static constexpr std::size_t kHeadroomRows = 20000;
 
     explicit ListColumn(QWidget* parent = nullptr);
 
@@ -21,6 +23,8 @@ public:
 
     qsizetype count() const { return static_cast<qsizetype>(rows_.size()); }
     QString row(qsizetype index) const;
+    // What the row shows: its start, as much as a column can hold.
+    QString shownText(qsizetype index) const;
     const ColumnRows& rows() const { return rows_; }
 
     // The selected row, -1 for none, as in a list box.

@@ -5,6 +5,38 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// Beside the window it belongs to, not over it: the user sees each value arrive in the columns
+// while answering the next prompt. Right of the window where the screen has room, else below,
+// else left; always whole on the screen.
+void placeBeside(QWidget* dialog, QWidget* owner) {
+    if (!owner || !owner->isVisible())
+        return;
+    dialog->adjustSize();
+    const QRect window = owner->frameGeometry();
+    const QScreen* screen = owner->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize size = dialog->frameGeometry().size();
+    constexpr int kGap = 8;
+    QPoint at(window.right() + kGap, window.top());
+    if (at.x() + size.width() > room.right()) {
+        at = QPoint(window.left(), window.bottom() + kGap);
+        if (at.y() + size.height() > room.bottom())
+            at = QPoint(window.left() - kGap - size.width(), window.top());
+    }
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    dialog->move(at);
+}
+
+} // namespace
 
 QString QtUiServices::prompt(const QString& text) {
     QInputDialog dialog(QApplication::activeWindow());
@@ -12,6 +44,7 @@ QString QtUiServices::prompt(const QString& text) {
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(text);
     dialog.setTextValue(QString());
+    placeBeside(&dialog, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();
@@ -20,6 +53,7 @@ QString QtUiServices::prompt(const QString& text) {
 void QtUiServices::message(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    placeBeside(&box, QApplication::activeWindow());
     box.exec();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QFont>
 #include <QRect>
 #include <QString>
+
+// Fonts come with the layout: a control is made with both.
+#include "FormFonts.h"
 
 // Window layouts are written in twips, the unit the forms were designed in: 15 twips to a pixel.
 namespace twips {
@@ -22,11 +24,4 @@ template <typename W> W* place(W* widget, const char* name, const QRect& pixels)
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(pixels);
     return widget;
-}
-
-inline QFont controlFont(const char* family, double points, int weight = QFont::Normal) {
-    QFont font(QString::fromLatin1(family));
-    font.setPointSizeF(points);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
 }

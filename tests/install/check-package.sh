@@ -12,7 +12,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb"
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package version is not $version"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6widgets6; do
+for lib in libc6 libstdc++6 libqt6widgets6 fonts-liberation2 fonts-urw-base35 fonts-comic-neue; do
     case "$depends" in *"$lib"*) ;; *) echo "Depends lacks $lib: $depends"; exit 1 ;; esac
 done
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -51,6 +52,40 @@ private slots:
         QCOMPARE(initial, QString());
         buttons.sort();
         QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+    }
+
+    // The columns stay in sight while the prompts are answered: prompts and messages stand beside
+    // the window, whole on the screen, wherever the window is.
+    void promptsAndMessagesStandBesideTheWindow_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("left of the screen") << QPoint(20, 40);
+        QTest::newRow("right edge") << QPoint(-1, 40);
+        QTest::newRow("bottom right") << QPoint(-1, -1);
+    }
+    void promptsAndMessagesStandBesideTheWindow() {
+        QFETCH(QPoint, at);
+        QWidget window;
+        window.resize(322, 300);
+        const QRect screen = window.screen()->availableGeometry();
+        window.move(at.x() < 0 ? screen.right() - 340 : at.x(),
+                    at.y() < 0 ? screen.bottom() - 320 : at.y());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QtUiServices ui;
+        for (bool asMessage : {false, true}) {
+            QRect shown;
+            whenModalShows([&](QWidget* modal) {
+                shown = modal->frameGeometry();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            });
+            if (asMessage)
+                ui.message(QStringLiteral("Archivio eliminato correttamente"));
+            else
+                ui.prompt(QStringLiteral("Numero 1 "));
+            QVERIFY2(!shown.intersects(window.frameGeometry()), asMessage ? "message" : "prompt");
+            QVERIFY(screen.contains(shown));
+        }
     }
 
     void promptReturnsEmptyTextOnCancel() {

@@ -1,0 +1,59 @@
+#include "FormFonts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstring>
+
+namespace {
+
+// The one table of stand-ins. Liberation Sans has Arial's metrics; URW Bookman is Bookman's
+// metric clone; Comic Neue is drawn on Comic Sans's proportions. The two decorative faces have no
+// clone: a chancery script for the curly one, Comic Neue for the hand-lettered one.
+struct StandIn {
+    const char* family;
+    double upToPoints; // this stand-in serves sizes up to this one
+    const char* installed;
+    int pixelSize; // 0: keep the point size
+};
+constexpr StandIn kStandIns[] = {
+    // MS Sans Serif 8 is a bitmap face: a 13-pixel row and 5-pixel digits, so that two digits
+    // fit a 20-pixel column. Liberation Sans Narrow at 11 pixels keeps both.
+    {"MS Sans Serif", 8, "Liberation Sans Narrow", 11},
+    {"MS Sans Serif", 1000, "Liberation Sans", 0},
+    {"Arial", 1000, "Liberation Sans", 0},
+    {"Bookman Old Style", 1000, "URW Bookman", 0},
+    {"Comic Sans MS", 1000, "Comic Neue", 0},
+    {"Curlz MT", 1000, "Z003", 0},
+    {"Tempus Sans ITC", 1000, "Comic Neue", 0},
+};
+
+const StandIn* standInFor(const char* family, double points) {
+    for (const StandIn& s : kStandIns)
+        if (std::strcmp(s.family, family) == 0 && points <= s.upToPoints)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+QString standInFamily(const char* family, double points) {
+    const StandIn* s = standInFor(family, points);
+    return s ? QString::fromLatin1(s->installed) : QString();
+}
+
+QFont controlFont(const char* family, double points, int weight) {
+    QFont font;
+    QStringList families{QString::fromLatin1(family)};
+    const StandIn* s = standInFor(family, points);
+    if (s)
+        families << QString::fromLatin1(s->installed);
+    // The first of these that is installed is used: the named face on Windows, else its stand-in.
+    font.setFamilies(families);
+    if (s && s->pixelSize > 0)
+        font.setPixelSize(s->pixelSize);
+    else
+        font.setPointSizeF(points);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
