@@ -8,6 +8,7 @@
 
 ListColumn::ListColumn(QWidget* parent)
     : QAbstractScrollArea(parent) {
+    installAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

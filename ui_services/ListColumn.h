@@ -35,6 +35,9 @@ public:
     int visibleRows() const;
 
 protected:
+    // Makes the columns readable to assistive technology; done once, by the first column.
+    static void installAccessibility();
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,6 @@
 #include "ListColumn.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -15,6 +16,37 @@ class ListColumnTest : public QObject {
     }
 
 private slots:
+    void assistiveTechnologyReadsTheRows() {
+        auto list = column(30);
+        list->setAccessibleName(QStringLiteral("Numero 1"));
+        list->show();
+        list->scrollToRow(29);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list.get());
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::List);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Numero 1"));
+        QCOMPARE(face->childCount(), 30);
+        for (int r : {0, 17, 29}) {
+            QAccessibleInterface* item = face->child(r);
+            QVERIFY(item && item->isValid());
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), QString::number(r));
+            QCOMPARE(item->parent(), face);
+            QCOMPARE(face->indexOfChild(item), r);
+            // Rows scrolled out of sight say so.
+            QCOMPARE(item->state().invisible, r < list->topRow());
+        }
+        QCOMPARE(face->child(30), nullptr);
+        QAccessibleInterface* shown = face->child(29);
+        QCOMPARE(face->childAt(shown->rect().center().x(), shown->rect().center().y()), shown);
+
+        list->setCurrentRow(17);
+        QVERIFY(face->child(17)->state().selected);
+        list->clear();
+        QCOMPARE(face->childCount(), 0);
+        QVERIFY(!shown->isValid());
+    }
+
     void scrollsOnlyOnceItHoldsMoreThanItShows() {
         auto list = column(20);
         QCOMPARE(list->verticalScrollBar()->maximum(), 0);
