@@ -125,6 +125,11 @@ void Form7::cmdOK_Click() {
 }
 
 void Form7::closeEvent(QCloseEvent* event) {
+    // Disabled under the further-information window, it stays, as a disabled window should.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     // However the window goes, its opener must not be left disabled with nothing open.
     event->accept();
     if (opener_)

@@ -132,6 +132,34 @@ private slots:
         QVERIFY(!openWindow("Form7"));
     }
 
+    // What a window manager's close control does to a disabled window: it asks, through the
+    // window, and a disabled window declines, so nothing behind the newest window goes away.
+    void aDisabledWindowIgnoresItsFramesClose() {
+        QPointer<QWidget> about = openAbout();
+        QVERIFY(h->form->windowHandle());
+        QVERIFY(!h->form->windowHandle()->close());
+        settle();
+        QVERIFY(h->form->isVisible());
+        QVERIFY(about);
+
+        clickPicture(about);
+        QPointer<QWidget> more = openWindow("Form3");
+        QVERIFY(!about->windowHandle()->close());
+        QVERIFY(!h->form->windowHandle()->close());
+        settle();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(more && more->isVisible());
+        QVERIFY(h->form->isVisible());
+
+        // The newest window closes, and the chain steps back as with its OK button.
+        QVERIFY(more->windowHandle()->close());
+        settle();
+        QVERIFY(about->windowHandle()->close());
+        settle();
+        QVERIFY(h->form->isEnabled());
+        QVERIFY(h->form->isVisible());
+    }
+
     void everyOpeningLoadsTheWindowAnew() {
         for (int round = 0; round < 2; ++round) {
             QWidget* about = openAbout();
