@@ -1,6 +1,7 @@
 // The load command into the five columns, offscreen, from the click until the columns are drawn
 // again; beside it the same rows put into list widgets one addItem at a time. Then the cost of
 // clearing the columns and of scrolling one to its last row, and the columns' memory per row.
+#include "ArchiveReader.h"
 #include "BenchInputs.h"
 #include "Form1Harness.h"
 
@@ -11,7 +12,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +64,62 @@ void BM_LoadCommand(benchmark::State& state) {
         static_cast<double>(columnBytes(shown.harness)) / archiveBytes;
 }
 BENCHMARK(BM_LoadCommand)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The bare reader over the same archive, in this process, for the load's ratio to it.
+void BM_BareReader(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const std::string& path = BenchInputs::get().archive(times);
+    for (auto _ : state) {
+        archive::ArchiveReader reader(path);
+        while (!reader.atEnd())
+            benchmark::DoNotOptimize(reader.readRecordView());
+    }
+}
+BENCHMARK(BM_BareReader)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCommand)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first draw typed after a load, which must cost what any later one does, however large
+// the archive loaded.
+void BM_FirstEntryAfterLoad(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const std::string copy = BenchInputs::get().archive(times) + ".entry";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(BenchInputs::get().archive(times), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ::sync(); // the copy's own writing is not the entry's
+        auto shown = std::make_unique<ShownForm>();
+        shown->harness.ui.answer(QString::fromStdString(copy));
+        shown->harness.click("Command2");
+        shown->harness.ui.answer(drawAnswers(1));
+        state.ResumeTiming();
+        shown->harness.click("Command1");
+        QApplication::processEvents();
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(copy);
+}
+BENCHMARK(BM_FirstEntryAfterLoad)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// A repaint of a column whose first row holds a long value: only what shows is drawn.
+void BM_RepaintLongValue(benchmark::State& state) {
+    ShownForm shown;
+    ListColumn* column = shown.harness.list(1);
+    column->append(QString(static_cast<qsizetype>(state.range(0)), u'7'));
+    column->append(QString());
+    for (auto _ : state) {
+        column->viewport()->repaint();
+    }
+    state.counters["value_bytes"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RepaintLongValue)->Arg(2)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // What a first version would do: five list widgets, a row at a time.
 void BM_ListWidgetBaseline(benchmark::State& state) {
