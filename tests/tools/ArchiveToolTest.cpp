@@ -132,14 +132,21 @@ TEST_F(ArchiveTool, StatsGivesFrequencyAndDelay) {
     const ToolRun run = tool({"stats", archive, "--wheel", "bari"});
     ASSERT_EQ(run.code, 0) << run.err;
     std::map<int, std::pair<int, int>> table;
+    std::map<int, int> longest;
     std::istringstream lines(run.out);
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "Bari (4 draws)");
     std::getline(lines, line);
-    int n, frequency, delay;
-    while (lines >> n >> frequency >> delay)
+    EXPECT_EQ(line, "number frequency delay max_delay");
+    int n, frequency, delay, maxDelay;
+    while (lines >> n >> frequency >> delay >> maxDelay) {
         table[n] = {frequency, delay};
+        longest[n] = maxDelay;
+    }
+    EXPECT_EQ(longest[1], 2);  // after the second draw, to the end
+    EXPECT_EQ(longest[70], 2); // the two draws before its first appearance
+    EXPECT_EQ(longest[90], 4);
     // Bari drew 1 2 3 4 5, then 1 60 61 62 63, then 70 .. 74, then only 5 of its values count.
     EXPECT_EQ(table[1], std::make_pair(2, 2));
     EXPECT_EQ(table[2], std::make_pair(1, 3));

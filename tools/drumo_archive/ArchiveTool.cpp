@@ -5,6 +5,7 @@
 #include "History.h"
 #include "Import.h"
 #include "Number.h"
+#include "Statistics.h"
 #include "ToolCommon.h"
 
 #include <algorithm>
@@ -31,8 +32,8 @@ const char* kUsage =
     "  repair ARCHIVE       cut a damaged or partial tail back to the last whole draw\n"
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails\n"
-    "  stats ARCHIVE [--wheel NAME]\n"
-    "                       frequency and current delay of each number on each wheel\n"
+    "  stats ARCHIVE [--wheel NAME] [--format text|csv|json]\n"
+    "                       frequency, current and maximum delay of each number on each wheel\n"
     "  --help, --version\n"
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
     "the archive is in use, or the command is wrong.\n";
@@ -177,8 +178,8 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-int stats(const std::string& path, const std::string& wheelName, std::ostream& out,
-          std::ostream& err) {
+int stats(const std::string& path, const std::string& wheelName, const std::string& format,
+          std::ostream& out, std::ostream& err) {
     std::optional<std::size_t> only;
     if (!wheelName.empty()) {
         for (std::size_t w = 0; w < history::kWheels; ++w)
@@ -188,50 +189,67 @@ int stats(const std::string& path, const std::string& wheelName, std::ostream& o
         if (!only)
             return usage(err, "unknown wheel " + history::excerpt(wheelName));
     }
+    if (format != "text" && format != "csv" && format != "json")
+        return usage(err, "--format takes text, csv or json, not " + history::excerpt(format));
 
-    struct WheelStats {
-        std::size_t draws = 0;
-        std::array<std::size_t, 91> frequency{};
-        std::array<std::optional<std::size_t>, 91> lastSeen{}; // the wheel's draw number
-    };
-    std::array<WheelStats, history::kWheels> wheels;
-    std::size_t skipped = 0;
-    const Reading reading = tool::readArchive(path, [&](std::size_t k,
-                                                        const archive::RecordView& record) {
-        if (std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); }))
+    stats::StatisticsBuilder builder;
+    const Reading reading =
+        tool::readArchive(path, [&](std::size_t, const archive::RecordView& record) {
+            builder.add(record);
             return true;
-        WheelStats& wheel = wheels[k % history::kWheels];
-        for (std::string_view value : record) {
-            if (const auto n = archive::lottoNumber(value)) {
-                ++wheel.frequency[*n];
-                wheel.lastSeen[*n] = wheel.draws;
-            } else {
-                ++skipped;
-            }
-        }
-        ++wheel.draws;
-        return true;
-    });
+        });
     if (reading.failure) {
         reportReadFailure(err, path, reading);
         return kBadData;
     }
+    const stats::Statistics figures = builder.finish();
 
+    char line[128];
+    std::uint64_t notNumbers = 0;
+    bool firstWheel = true;
+    if (format == "csv")
+        out << "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo\n";
+    if (format == "json")
+        out << "[";
     for (std::size_t w = 0; w < history::kWheels; ++w) {
         if (only && *only != w)
             continue;
-        const WheelStats& wheel = wheels[w];
-        out << history::kWheelNames[w] << " (" << wheel.draws << " draws)\n"
-            << "number frequency delay\n";
-        char line[64];
-        for (int n = 1; n <= 90; ++n) {
-            const std::size_t delay =
-                wheel.lastSeen[n] ? wheel.draws - 1 - *wheel.lastSeen[n] : wheel.draws;
-            std::snprintf(line, sizeof line, "%6d %9zu %5zu\n", n, wheel.frequency[n], delay);
+        const stats::WheelStats& wheel = figures.wheels[w];
+        const std::string name(history::kWheelNames[w]);
+        notNumbers += wheel.notNumbers;
+        if (format == "text")
+            out << name << " (" << wheel.draws << " draws)\n"
+                << "number frequency delay max_delay\n";
+        if (format == "json") {
+            out << (firstWheel ? "" : ",") << "\n {\"ruota\":\"" << name
+                << "\",\"estrazioni\":" << wheel.draws << ",\"non_numeri\":" << wheel.notNumbers
+                << ",\"numeri\":[";
+        }
+        firstWheel = false;
+        for (int n = 1; n <= stats::kNumbers; ++n) {
+            const stats::NumberStats& s = wheel.numbers[static_cast<std::size_t>(n)];
+            const auto f = static_cast<unsigned long long>(s.frequency);
+            const auto d = static_cast<unsigned long long>(s.currentDelay);
+            const auto m = static_cast<unsigned long long>(s.maxDelay);
+            if (format == "text")
+                std::snprintf(line, sizeof line, "%6d %9llu %5llu %9llu\n", n, f, d, m);
+            else if (format == "csv")
+                std::snprintf(line, sizeof line, "%s,%d,%llu,%llu,%llu\n", name.c_str(), n, f, d,
+                              m);
+            else
+                std::snprintf(line, sizeof line,
+                              "%s{\"numero\":%d,\"frequenza\":%llu,\"ritardo_attuale\":%llu,"
+                              "\"ritardo_massimo\":%llu}",
+                              n == 1 ? "" : ",", n, f, d, m);
             out << line;
         }
+        if (format == "json")
+            out << "]}";
     }
-    out << "values skipped (not a number from 1 to 90): " << skipped << "\n";
+    if (format == "text")
+        out << "values skipped (not a number from 1 to 90): " << notNumbers << "\n";
+    if (format == "json")
+        out << "\n]\n";
     return tool::finishOutput(out, err, kOk);
 }
 
@@ -255,8 +273,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::string option = command == "import"  ? "--since"
                                : command == "stats" ? "--wheel"
                                                     : "";
+    std::string format = "text";
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (!option.empty() && args[i] == option) {
+        if (command == "stats" && args[i] == "--format") {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return usage(err, "--format needs a value");
+            format = args[++i];
+        } else if (!option.empty() && args[i] == option) {
             if (i + 1 == args.size() || args[i + 1].empty())
                 return usage(err, option + " needs a value");
             optionValue = args[++i];
@@ -287,7 +310,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 return check(operands[0], out, err);
             if (command == "repair")
                 return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
-            return stats(operands[0], value, out, err);
+            return stats(operands[0], value, format, out, err);
         }
     } catch (const archive::Failure& e) {
         return fail(err, "", e.what(), kCannotOpen);

@@ -1,0 +1,128 @@
+#include "Statistics.h"
+#include "History.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using archive::Record;
+
+stats::Statistics of(const std::vector<Record>& records) {
+    stats::StatisticsBuilder builder;
+    for (const Record& r : records) {
+        archive::RecordView view;
+        for (int p = 0; p < 5; ++p)
+            view[p] = r[p];
+        builder.add(view);
+    }
+    return builder.finish();
+}
+
+// Three draws; Bari is wheel 0, Cagliari wheel 1, the other wheels empty unless given.
+std::vector<Record> threeDraws() {
+    std::vector<Record> records(30);
+    records[0] = {"1", "2", "3", "4", "5"};      // Bari, draw 1
+    records[1] = {"1", " 07 ", "x", "", "91"};   // Cagliari, draw 1: 1 and 7 count
+    records[10] = {"1", "6", "7", "8", "1"};     // Bari, draw 2: 1 twice counts once
+    records[11] = {"", "", "", "", ""};          // Cagliari misses draw 2
+    records[20] = {"9", "10", "11", "12", "13"}; // Bari, draw 3
+    records[21] = {"7", "2", "3", "4", "5"};     // Cagliari, draw 3
+    return records;
+}
+
+TEST(Statistics, HandComputedFigures) {
+    const stats::Statistics s = of(threeDraws());
+    const auto& bari = s.wheels[0];
+    EXPECT_EQ(bari.draws, 3u);
+    struct Row {
+        int wheel, number;
+        std::uint64_t frequency, current, longest;
+        std::optional<std::uint64_t> last;
+    };
+    const Row rows[] = {
+        {0, 1, 2, 1, 1, 2},
+        {0, 2, 1, 2, 2, 1},
+        {0, 9, 1, 0, 2, 3},
+        {0, 90, 0, 3, 3, {}},
+        {1, 1, 1, 1, 1, 1},
+        {1, 7, 2, 0, 0, 3},
+        {1, 2, 1, 0, 1, 3},
+        // All wheels: three draws; 1 came out on two wheels in draw 1 and on one in draw 2.
+        {stats::kAllWheels, 1, 3, 1, 1, 2},
+        {stats::kAllWheels, 7, 3, 0, 0, 3},
+        {stats::kAllWheels, 13, 1, 0, 2, 3},
+    };
+    for (const Row& r : rows) {
+        const auto& n = s.wheels[r.wheel].numbers[r.number];
+        EXPECT_EQ(n.frequency, r.frequency) << r.wheel << "/" << r.number;
+        EXPECT_EQ(n.currentDelay, r.current) << r.wheel << "/" << r.number;
+        EXPECT_EQ(n.maxDelay, r.longest) << r.wheel << "/" << r.number;
+        EXPECT_EQ(n.lastDraw, r.last) << r.wheel << "/" << r.number;
+    }
+    // Cagliari's empty record does not count; "x", "" and "91" are not numbers.
+    EXPECT_EQ(s.wheels[1].draws, 2u);
+    EXPECT_EQ(s.wheels[1].notNumbers, 3u);
+    EXPECT_EQ(s.wheels[2].draws, 0u);
+    EXPECT_EQ(s.wheels[2].numbers[5].currentDelay, 0u);
+    EXPECT_EQ(s.wheels[stats::kAllWheels].draws, 3u);
+}
+
+TEST(Statistics, APartialLastDrawCountsAsFarAsItGoes) {
+    std::vector<Record> records = threeDraws();
+    records.push_back({"90", "1", "2", "3", "4"}); // Bari of a fourth draw, and nothing more
+    const stats::Statistics s = of(records);
+    EXPECT_EQ(s.wheels[0].draws, 4u);
+    EXPECT_EQ(s.wheels[0].numbers[90].lastDraw, 4u);
+    EXPECT_EQ(s.wheels[0].numbers[90].maxDelay, 3u);
+    EXPECT_EQ(s.wheels[1].draws, 2u);
+    EXPECT_EQ(s.wheels[stats::kAllWheels].draws, 4u);
+    EXPECT_EQ(s.wheels[stats::kAllWheels].numbers[7].currentDelay, 1u);
+}
+
+// The whole history, against figures computed here straight from the history file.
+TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
+    std::ifstream in(DRUMO_HISTORY);
+    ASSERT_TRUE(in) << DRUMO_HISTORY;
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto draws = history::parse(text.str());
+    const stats::Statistics s = of(history::toRecords(draws));
+
+    const std::string codes = "BA CA FI GE MI NA PA RM TO VE";
+    // Per wheel, the list of the wheel's own draws (as sets of numbers) in order.
+    std::map<std::string, std::vector<std::vector<int>>> byWheel;
+    std::istringstream lines(text.str());
+    std::string date, code;
+    int n[5];
+    while (lines >> date >> code >> n[0] >> n[1] >> n[2] >> n[3] >> n[4])
+        if (code != "RN")
+            byWheel[code].push_back({n[0], n[1], n[2], n[3], n[4]});
+    for (std::size_t w = 0; w < 10; ++w) {
+        const auto& wheelDraws = byWheel[codes.substr(3 * w, 2)];
+        ASSERT_EQ(s.wheels[w].draws, wheelDraws.size());
+        for (int number = 1; number <= 90; ++number) {
+            std::uint64_t frequency = 0, run = 0, longest = 0;
+            for (const auto& d : wheelDraws) {
+                if (std::find(d.begin(), d.end(), number) != d.end()) {
+                    ++frequency;
+                    run = 0;
+                } else {
+                    longest = std::max(longest, ++run);
+                }
+            }
+            const auto& got = s.wheels[w].numbers[number];
+            ASSERT_EQ(got.frequency, frequency) << w << "/" << number;
+            ASSERT_EQ(got.currentDelay, run) << w << "/" << number;
+            ASSERT_EQ(got.maxDelay, longest) << w << "/" << number;
+        }
+    }
+    EXPECT_EQ(s.wheels[stats::kAllWheels].draws, 7359u);
+}
+
+} // namespace
