@@ -1,6 +1,8 @@
 #include "Form1.h"
 
+#include "ArchiveText.h"
 #include "Form7.h"
+#include "FormStatistiche.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
 #include "Twips.h"
@@ -170,6 +172,10 @@ void Form1::createMenus() {
     QMenu* credits = menuBar()->addMenu(QStringLiteral("Crediti"));
     credits->setObjectName(QStringLiteral("Crediti"));
     addEntry(credits, "Inf", "Informazioni su...", &Form1::Inf_Click);
+
+    QMenu* statistics = menuBar()->addMenu(QStringLiteral("Statistiche"));
+    statistics->setObjectName(QStringLiteral("Statistiche"));
+    addEntry(statistics, "Frequenze", "Frequenze e ritardi...", &Form1::Frequenze_Click);
 }
 
 void Form1::Form_Load() {
@@ -201,6 +207,19 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void Form1::Frequenze_Click() {
+    if (!statistics_)
+        statistics_ = new FormStatistiche(ui_, this);
+    refreshStatistics();
+    statistics_->show();
+    statistics_->raise();
+}
+
+void Form1::refreshStatistics() {
+    if (statistics_)
+        statistics_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
 }
 
 void Form1::Inf_Click() {

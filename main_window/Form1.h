@@ -10,6 +10,7 @@ class QLabel;
 class QTimer;
 class UiServices;
 class Form7;
+class FormStatistiche;
 struct Modulo1;
 
 // The main window: the wheel names, the five columns of numbers, the commands and the clock.
@@ -34,6 +35,8 @@ private slots:
     void Command3_Click();
     void Res_Click() { Command3_Click(); }
     void Inf_Click();
+    // Beside the forms' own menus: the frequencies and delays of the current archive.
+    void Frequenze_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,4 +52,6 @@ private:
     QLabel* label12_ = nullptr;
     QTimer* timer1_ = nullptr;
     QPointer<Form7> about_;
+    QPointer<FormStatistiche> statistics_;
+    void refreshStatistics();
 };

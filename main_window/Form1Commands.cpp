@@ -42,6 +42,7 @@ void Form1::Command1_Click() {
             writer->abandonDraw();
         ui_.message(kNoArchiveName);
     }
+    refreshStatistics();
 }
 
 void Form1::Command2_Click() {
@@ -75,6 +76,7 @@ void Form1::Command2_Click() {
     }
     if (failed)
         ui_.message(kNoSuchFile);
+    refreshStatistics();
 }
 
 void Form1::Command5_Click() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -55,6 +56,11 @@ void QtUiServices::message(const QString& text) {
                     QApplication::activeWindow());
     placeBeside(&box, QApplication::activeWindow());
     box.exec();
+}
+
+QString QtUiServices::saveFileName(const QString& caption, const QString& suggested,
+                                   const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggested, filter);
 }
 
 QString QtUiServices::timeText() {

@@ -13,6 +13,8 @@ public:
     void message(const QString& text) override;
     QString timeText() override;
     QString dateText() override;
+    QString saveFileName(const QString& caption, const QString& suggested,
+                         const QString& filter) override;
 };
 
 // The clock texts for a given locale: its time format with seconds but no time-zone name, and its

@@ -36,6 +36,10 @@ public:
         if (onMessage)
             onMessage(text);
     }
+    // Save dialogs take their answers from the same queue as the prompts.
+    QString saveFileName(const QString& caption, const QString&, const QString&) override {
+        return prompt(caption);
+    }
     QString timeText() override { return time_; }
     QString dateText() override { return date_; }
 

@@ -17,6 +17,9 @@ public:
     // The current time (with seconds) and date in the user's regional formats.
     virtual QString timeText() = 0;
     virtual QString dateText() = 0;
+    // A modal "save as" dialog; the chosen path, or empty text on Cancel.
+    virtual QString saveFileName(const QString& caption, const QString& suggested,
+                                 const QString& filter) = 0;
 
     static QString title() { return QString::fromLatin1(appinfo::kTitle); }
 };

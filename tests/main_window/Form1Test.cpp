@@ -181,7 +181,11 @@ private slots:
     void menusHaveTheirEntries() {
         auto form = loadedForm();
         const QList<QMenu*> menus = form->menuBar()->findChildren<QMenu*>();
-        QCOMPARE(form->menuBar()->actions().size(), 2);
+        // File and Crediti as the forms give them, then Statistiche.
+        QStringList titles;
+        for (QAction* a : form->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"File", "Crediti", "Statistiche"}));
         auto* file = form->findChild<QMenu*>(QStringLiteral("File2"));
         auto* credits = form->findChild<QMenu*>(QStringLiteral("Crediti"));
         QCOMPARE(file->title(), QStringLiteral("File"));
@@ -194,6 +198,9 @@ private slots:
         QCOMPARE(credits->actions().size(), 1);
         QCOMPARE(credits->actions()[0]->objectName(), QStringLiteral("Inf"));
         QCOMPARE(credits->actions()[0]->text(), QStringLiteral("Informazioni su..."));
+        auto* statistics = form->findChild<QMenu*>(QStringLiteral("Statistiche"));
+        QCOMPARE(statistics->actions().size(), 1);
+        QCOMPARE(statistics->actions()[0]->text(), QStringLiteral("Frequenze e ritardi..."));
     }
 
     void resetClearsFullAndEmptyColumns() {

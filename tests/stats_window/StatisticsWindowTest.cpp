@@ -1,0 +1,118 @@
+// The statistics window driven as a user would, offscreen: opened from the menu, a wheel chosen,
+// the table sorted, refreshed after an entry, and its files saved and read back.
+#include "DelayGrid.h"
+#include "Form1Harness.h"
+#include "FormStatistiche.h"
+#include "TempDir.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QSvgRenderer>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+class StatisticsWindowTest : public QObject {
+    Q_OBJECT
+
+    TempDir dir;
+
+    static QWidget* window() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FormStatistiche") && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    static QString cell(QTableView* table, int row, int column) {
+        return table->model()->index(row, column).data().toString();
+    }
+    static QString counted(QWidget* w) {
+        return w->findChild<QLabel*>(QStringLiteral("Estrazioni"))->text();
+    }
+
+private slots:
+    void opensFollowsTheArchiveAndSaves() {
+        const QString path = QString::fromStdString(dir.file("a.txt"));
+        Form1Harness h(path);
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // Bari 1..5, Cagliari 6..10, ...
+        h.click("Command1");
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        QVERIFY(h.form->isEnabled()); // not modal
+        QCOMPARE(w->windowTitle(), QStringLiteral("Statistiche"));
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Archivio"))->text(),
+                 QStringLiteral("Archivio: ") + path);
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 1"));
+
+        auto* table = w->findChild<QTableView*>(QStringLiteral("Tabella"));
+        auto* wheels = w->findChild<QComboBox*>(QStringLiteral("Ruota"));
+        QCOMPARE(wheels->count(), 11);
+        QCOMPARE(wheels->itemText(10), QStringLiteral("Tutte le ruote"));
+        QCOMPARE(cell(table, 0, 1), QStringLiteral("1")); // Bari drew 1
+        QCOMPARE(cell(table, 5, 1), QStringLiteral("0")); // but not 6
+        wheels->setCurrentIndex(1);                       // Cagliari
+        QCOMPARE(cell(table, 5, 1), QStringLiteral("1"));
+        QCOMPARE(cell(table, 0, 2), QStringLiteral("1")); // 1 not out on Cagliari: one draw
+
+        // Sorted by current delay, longest first: the numbers Cagliari did not draw lead.
+        table->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(cell(table, 0, 2), QStringLiteral("1"));
+        QCOMPARE(cell(table, 89, 2), QStringLiteral("0"));
+
+        // A second draw entered: the window reads the archive again.
+        h.ui.answer(drawAnswers(1)); // the same numbers again
+        h.click("Command1");
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 2"));
+
+        const QString csv = QString::fromStdString(dir.file("t.csv"));
+        const QString png = QString::fromStdString(dir.file("g.png"));
+        const QString svg = QString::fromStdString(dir.file("g.svg"));
+        h.ui.answer(QStringList{csv, png, svg});
+        w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
+        w->findChild<QPushButton*>(QStringLiteral("SalvaPng"))->click();
+        w->findChild<QPushButton*>(QStringLiteral("SalvaSvg"))->click();
+        QVERIFY(h.ui.messages.isEmpty());
+        const QStringList lines =
+            QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 91);
+        QCOMPARE(lines[0],
+                 QStringLiteral("ruota,numero,frequenza,ritardo_attuale,ritardo_massimo"));
+        QCOMPARE(lines[6], QStringLiteral("Cagliari,6,2,0,0"));
+        QCOMPARE(QImage(png).size(), QSize(600, 420));
+        QSvgRenderer rendered(svg);
+        QVERIFY(rendered.isValid());
+        QCOMPARE(rendered.viewBox(), QRect(0, 0, 600, 420));
+
+        // Hovering shows a number's figures; Esc closes.
+        auto* grid = w->findChild<DelayGrid*>();
+        QCOMPARE(grid->numberAt(QPoint(1, 1)), 1);
+        QVERIFY(grid->figuresText(6).contains(QStringLiteral("Frequenza: 2")));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!window());
+    }
+
+    void anUnreadableArchiveSaysSoAndShowsWhatWasRead() {
+        const std::string path = dir.file("broken.txt");
+        std::string bytes;
+        for (int w = 0; w < 10; ++w)
+            bytes += "\"" + std::to_string(w + 1) + "\",\"2\",\"3\",\"4\",\"5\"\r\n";
+        writeBytes(path, bytes + "\"1\",\"2");
+        ScriptedUiServices ui;
+        FormStatistiche w(ui);
+        w.show();
+        w.refresh(QStringLiteral("broken.txt"), path);
+        auto* problem = w.findChild<QLabel*>(QStringLiteral("Problema"));
+        QVERIFY(problem->isVisible());
+        QVERIFY(problem->text().contains(QStringLiteral("10 record")));
+        QCOMPARE(counted(&w), QStringLiteral("Estrazioni contate: 1"));
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(StatisticsWindowTest)
+#include "StatisticsWindowTest.moc"
