@@ -8,6 +8,14 @@ namespace archive {
 // The one rule for what a lotto number is, for every reader of draws: blanks around it aside,
 // decimal digits (leading zeros allowed) of a value from 1 to 90.
 inline std::optional<int> lottoNumber(std::string_view text) {
+    // One or two bare digits, as nearly every value is, need no trimming.
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+    if (text.size() == 2 && digit(text[0]) && digit(text[1])) {
+        const int value = (text[0] - '0') * 10 + (text[1] - '0');
+        return value >= 1 && value <= 90 ? std::optional<int>(value) : std::nullopt;
+    }
+    if (text.size() == 1 && digit(text[0]) && text[0] != '0')
+        return text[0] - '0';
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);

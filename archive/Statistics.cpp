@@ -7,16 +7,6 @@
 
 namespace stats {
 
-void StatisticsBuilder::Running::see(int number, std::uint64_t archiveDraw) {
-    // The draw being counted is draws - 1; the run without the number ends just before it.
-    const std::uint64_t draw = draws - 1;
-    const std::uint64_t gap = lastSeen[number] == 0 ? draw : draw - lastSeen[number];
-    maxGap[number] = std::max(maxGap[number], gap);
-    lastSeen[number] = draw + 1;
-    ++frequency[number];
-    lastDraw[number] = archiveDraw;
-}
-
 WheelStats StatisticsBuilder::Running::result() const {
     WheelStats w;
     w.draws = draws;
@@ -42,7 +32,7 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         Running& r = wheels_[wheel];
         ++r.draws;
         drawCounted_ = true;
-        std::uint8_t seen[kNumbers + 1] = {};
+        std::uint64_t seen[2] = {0, 0};
         for (std::string_view value : record) {
             const auto n = archive::lottoNumber(value);
             if (!n) {
@@ -51,13 +41,17 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
                 continue;
             }
             // A number twice in one record came out once.
-            if (seen[*n]++)
+            std::uint64_t& word = seen[*n >> 6];
+            const std::uint64_t bit = std::uint64_t{1} << (*n & 63);
+            if (word & bit)
                 continue;
+            word |= bit;
             r.see(*n, archiveDraw);
-            ++drawNumbers_[*n];
+            if (allWheels_ && drawNumbers_[*n]++ == 0)
+                drawList_[drawListSize_++] = static_cast<std::uint8_t>(*n);
         }
     }
-    if (records_ % kWheels == 0)
+    if (allWheels_ && records_ % kWheels == 0)
         closeDraw();
 }
 
@@ -67,19 +61,21 @@ void StatisticsBuilder::closeDraw() {
     Running& all = wheels_[kAllWheels];
     ++all.draws;
     const std::uint64_t archiveDraw = (records_ + kWheels - 1) / kWheels;
-    for (int n = 1; n <= kNumbers; ++n) {
-        if (drawNumbers_[n] == 0)
-            continue;
+    // In order of appearance: each number once, whatever the order, so the figures are the same.
+    for (std::size_t i = 0; i < drawListSize_; ++i) {
+        const int n = drawList_[i];
         all.see(n, archiveDraw);
         // Every wheel it came out on counts once.
-        all.frequency[n] += drawNumbers_[n] - 1;
+        all.frequency[n] += drawNumbers_[n] - 1u;
         drawNumbers_[n] = 0;
     }
+    drawListSize_ = 0;
     drawCounted_ = false;
 }
 
 Statistics StatisticsBuilder::finish() {
-    closeDraw(); // a partial last draw counts as far as it goes
+    if (allWheels_)
+        closeDraw(); // a partial last draw counts as far as it goes
     Statistics s;
     s.records = records_;
     for (std::size_t w = 0; w <= kWheels; ++w)
@@ -87,8 +83,8 @@ Statistics StatisticsBuilder::finish() {
     return s;
 }
 
-Statistics computeStatistics(const std::string& path) {
-    StatisticsBuilder builder;
+Statistics computeStatistics(const std::string& path, bool allWheels) {
+    StatisticsBuilder builder(allWheels);
     std::optional<std::string> failure;
     try {
         archive::ArchiveReader reader(path);

@@ -47,6 +47,9 @@ struct Statistics {
 // Takes the records in archive order, one at a time.
 class StatisticsBuilder {
 public:
+    // Without "all wheels" (left all zero) it costs less, for callers that never show it.
+    explicit StatisticsBuilder(bool allWheels = true)
+        : allWheels_(allWheels) {}
     void add(const archive::RecordView& record);
     Statistics finish();
 
@@ -58,7 +61,16 @@ private:
         std::array<std::uint64_t, kNumbers + 1> lastSeen{}; // counted draw + 1; 0 for never
         std::array<std::uint64_t, kNumbers + 1> maxGap{};
         std::array<std::uint64_t, kNumbers + 1> lastDraw{}; // archive draw; 0 for never
-        void see(int number, std::uint64_t archiveDraw);
+        void see(int number, std::uint64_t archiveDraw) {
+            // The draw being counted is draws - 1; the run without the number ends before it.
+            const std::uint64_t draw = draws - 1;
+            const std::uint64_t gap = draw - lastSeen[number]; // lastSeen is 0 for never
+            if (gap > maxGap[number])
+                maxGap[number] = gap;
+            lastSeen[number] = draw + 1;
+            ++frequency[number];
+            lastDraw[number] = archiveDraw;
+        }
         WheelStats result() const;
     };
     void closeDraw();
@@ -67,10 +79,13 @@ private:
     std::uint64_t records_ = 0;
     // The numbers of the open archive draw, on any wheel, for "all wheels".
     std::array<std::uint8_t, kNumbers + 1> drawNumbers_{};
+    std::array<std::uint8_t, kWheels * archive::kFieldsPerRecord> drawList_{};
+    std::size_t drawListSize_ = 0;
     bool drawCounted_ = false;
+    bool allWheels_;
 };
 
 // Reads the archive once, streaming.
-Statistics computeStatistics(const std::string& path);
+Statistics computeStatistics(const std::string& path, bool allWheels = true);
 
 } // namespace stats

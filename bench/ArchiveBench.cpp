@@ -3,6 +3,7 @@
 #include "ArchiveTool.h"
 #include "ArchiveWriter.h"
 #include "BenchInputs.h"
+#include "Statistics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,29 @@ void BM_Writer(benchmark::State& state) {
     state.counters["input_MB"] = static_cast<double>(BenchInputs::get().bytes(times)) / 1e6;
 }
 BENCHMARK(BM_Writer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The statistics core over the same archives as the bare reader above, for their ratio.
+void BM_Statistics(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const std::string& path = BenchInputs::get().archive(times);
+    for (auto _ : state) {
+        const stats::Statistics figures = stats::computeStatistics(path, state.range(1) != 0);
+        if (figures.failure) {
+            std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
+            std::exit(2);
+        }
+        benchmark::DoNotOptimize(figures.wheels[0].draws);
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
+}
+// Second argument: with "all wheels" (the window) or without (drumo-archive stats).
+BENCHMARK(BM_Statistics)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Args({40, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // One draw as the window enters it: open with the lock, mark the draw, ten records, commit (one
 // sync) and close (another). The user waits for this once per draw.

@@ -98,8 +98,11 @@ private slots:
     void anUnreadableArchiveSaysSoAndShowsWhatWasRead() {
         const std::string path = dir.file("broken.txt");
         std::string bytes;
-        for (int w = 0; w < 10; ++w)
-            bytes += "\"" + std::to_string(w + 1) + "\",\"2\",\"3\",\"4\",\"5\"\r\n";
+        for (int w = 0; w < 10; ++w) {
+            bytes += '"';
+            bytes += std::to_string(w + 1);
+            bytes += "\",\"2\",\"3\",\"4\",\"5\"\r\n";
+        }
         writeBytes(path, bytes + "\"1\",\"2");
         ScriptedUiServices ui;
         FormStatistiche w(ui);

@@ -192,7 +192,7 @@ int stats(const std::string& path, const std::string& wheelName, const std::stri
     if (format != "text" && format != "csv" && format != "json")
         return usage(err, "--format takes text, csv or json, not " + history::excerpt(format));
 
-    stats::StatisticsBuilder builder;
+    stats::StatisticsBuilder builder(/*allWheels=*/false);
     const Reading reading =
         tool::readArchive(path, [&](std::size_t, const archive::RecordView& record) {
             builder.add(record);
