@@ -8,9 +8,13 @@ namespace {
 class Win32Registry final : public Registry {
 public:
     long openKey(RootKey root, const std::string& path, std::uint32_t access, Key& key) override {
+        // The SDK's own handle: on 64-bit Windows it is the sign-extended value, which the
+        // portable constant, zero-extended, is not.
+        const HKEY rootKey =
+            root == kLocalMachine ? HKEY_LOCAL_MACHINE : reinterpret_cast<HKEY>(root);
         HKEY opened = nullptr;
-        const LONG result = ::RegOpenKeyExA(reinterpret_cast<HKEY>(root), path.c_str(), 0,
-                                            static_cast<REGSAM>(access), &opened);
+        const LONG result =
+            ::RegOpenKeyExA(rootKey, path.c_str(), 0, static_cast<REGSAM>(access), &opened);
         key = reinterpret_cast<Key>(opened);
         return result;
     }
