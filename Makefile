@@ -1,6 +1,7 @@
 # Every target installs what it needs first, so each works on a fresh Debian 12 machine.
 BUILD ?= build
 WIN_BUILD ?= build-win
+WIN_GUI_BUILD ?= build-win-gui
 BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +12,7 @@ STRICT = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 JOBS ?= $(shell nproc)
 
 .PHONY: all run test build configure clean package package-test build-types bench bench-build bench-smoke \
-    sanitize fuzz fuzz-build
+    sanitize fuzz fuzz-build win-gui
 
 all: build
 
@@ -35,8 +36,17 @@ test: build
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
+# The whole program for Windows: Debian's Qt built once for mingw-w64 (cached outside the tree),
+# then drumo.exe and drumo-archive.exe, static. Not yet part of `make test`.
+win-gui:
+	bash tools/install-deps.sh wingui
+	qt=$$(bash tools/build-qt-mingw.sh $(JOBS)) && \
+	cmake -S . -B $(WIN_GUI_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DDRUMO_QT_PREFIX=$$qt -DDRUMO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(STRICT)
+	cmake --build $(WIN_GUI_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types
+	rm -rf $(BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types
 
 package: build
 	bash tools/install-deps.sh package

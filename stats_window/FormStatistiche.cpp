@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#ifdef DRUMO_HAVE_SVG
 #include <QSvgGenerator>
+#endif
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -75,6 +77,9 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     connect(csv, &QPushButton::clicked, this, &FormStatistiche::SalvaCsv_Click);
     connect(png, &QPushButton::clicked, this, &FormStatistiche::SalvaPng_Click);
     connect(svg, &QPushButton::clicked, this, &FormStatistiche::SalvaSvg_Click);
+#ifndef DRUMO_HAVE_SVG
+    svg->hide(); // a Qt without its SVG module
+#endif
     connect(wheels_, &QComboBox::currentIndexChanged, this, &FormStatistiche::Ruota_Change);
 
     auto* top = new QHBoxLayout;
@@ -170,6 +175,7 @@ void FormStatistiche::SalvaSvg_Click() {
                          QStringLiteral("SVG (*.svg)"));
     if (path.isEmpty())
         return;
+#ifdef DRUMO_HAVE_SVG
     const QSize size(600, 420);
     QSvgGenerator svg;
     svg.setFileName(path);
@@ -185,4 +191,7 @@ void FormStatistiche::SalvaSvg_Click() {
     painter.end();
     if (!QFile::exists(path))
         ui_.message(kCannotSave);
+#else
+    ui_.message(kCannotSave);
+#endif
 }

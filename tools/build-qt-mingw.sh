@@ -9,7 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 # Only what the program and its tests use: Core, Gui, Widgets, Test, the windows and offscreen
-# platforms and the JPEG reader. Debian's +dfsg source has no wintab, hence no tablet events;
+# platforms and the JPEG reader. Qt SVG is not built: its Debian source is not reachable here, so
+# the Windows statistics window saves PNG and CSV only. Debian's +dfsg source has no wintab, hence no tablet events;
 # direct2d stays on (turning it off breaks the link), only its 1.1 part goes; OpenGL stays on too
 # (without it the windows platform plugin of 6.4 does not compile).
 options=(
@@ -23,8 +24,6 @@ options=(
 )
 key=$( (echo "$version"; printf '%s\n' "${options[@]}"; cat "$here/../cmake/mingw-w64-qt.cmake") |
     sha256sum | cut -c1-16)
-# qt6-svg is built too; its version is part of what the cache holds.
-key=$(echo "$key $(dpkg-query -W -f='${Version}' qt6-svg-dev)" | sha256sum | cut -c1-16)
 cache_root=${DRUMO_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/drumo}
 prefix=$cache_root/qt-$version-mingw-$key
 if [ -f "$prefix/.complete" ]; then
@@ -63,13 +62,5 @@ cmake --build "$work/build" -j "$jobs" >&2
 rm -rf "$prefix"
 cmake --install "$work/build" >&2
 
-# Qt SVG, for the statistics window's pictures, against the Qt just installed.
-(cd "$work" && apt-get "${apt_options[@]}" source -q "qt6-svg=$(dpkg-query -W -f='${Version}' qt6-svg-dev)" >&2)
-svg_dir=$(find "$work" -maxdepth 1 -type d -name 'qt6-svg-*' | head -1)
-"$prefix/bin/qt-cmake" -S "$svg_dir" -B "$work/build-svg" -G Ninja -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DQT_BUILD_EXAMPLES=OFF \
-    -DQT_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >&2
-cmake --build "$work/build-svg" -j "$jobs" >&2
-cmake --install "$work/build-svg" >&2
 touch "$prefix/.complete"
 echo "$prefix"

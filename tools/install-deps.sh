@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing Drumo needs,
-# and only those that are missing. Usage: install-deps.sh run|test|bench|fuzz|package
+# and only those that are missing. Usage: install-deps.sh run|test|bench|fuzz|package|wingui
 set -euo pipefail
 
 # The fonts stand in for the faces the windows were designed with (ui_services/FormFonts.cpp).
@@ -10,6 +10,7 @@ run_packages=(cmake make g++ pkg-config gzip qt6-base-dev qt6-base-dev-tools qt6
 test_packages=("${run_packages[@]}" libgtest-dev googletest
     g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base)
 package_packages=("${test_packages[@]}" dpkg-dev file lintian)
+wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build)
 bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
 fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
 
@@ -19,7 +20,8 @@ test) wanted=("${test_packages[@]}") ;;
 bench) wanted=("${bench_packages[@]}") ;;
 fuzz) wanted=("${fuzz_packages[@]}") ;;
 package) wanted=("${package_packages[@]}") ;;
-*) echo "usage: $0 run|test|bench|fuzz|package" >&2; exit 2 ;;
+wingui) wanted=("${wingui_packages[@]}") ;;
+*) echo "usage: $0 run|test|bench|fuzz|package|wingui" >&2; exit 2 ;;
 esac
 
 missing=()
