@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#ifdef DRUMO_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTableView>
 #include <QtTest>
 
@@ -74,7 +76,9 @@ private slots:
         h.ui.answer(QStringList{csv, png, svg});
         w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
         w->findChild<QPushButton*>(QStringLiteral("SalvaPng"))->click();
+#ifdef DRUMO_HAVE_SVG
         w->findChild<QPushButton*>(QStringLiteral("SalvaSvg"))->click();
+#endif
         QVERIFY(h.ui.messages.isEmpty());
         const QStringList lines =
             QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
@@ -83,9 +87,11 @@ private slots:
                  QStringLiteral("ruota,numero,frequenza,ritardo_attuale,ritardo_massimo"));
         QCOMPARE(lines[6], QStringLiteral("Cagliari,6,2,0,0"));
         QCOMPARE(QImage(png).size(), QSize(600, 420));
+#ifdef DRUMO_HAVE_SVG
         QSvgRenderer rendered(svg);
         QVERIFY(rendered.isValid());
         QCOMPARE(rendered.viewBox(), QRect(0, 0, 600, 420));
+#endif
 
         // Hovering shows a number's figures; Esc closes.
         auto* grid = w->findChild<DelayGrid*>();
