@@ -11,13 +11,14 @@ WheelStats StatisticsBuilder::Running::result() const {
     WheelStats w;
     w.draws = draws;
     w.notNumbers = notNumbers;
-    for (int n = 1; n <= kNumbers; ++n) {
-        NumberStats& s = w.numbers[static_cast<std::size_t>(n)];
-        s.frequency = frequency[n];
-        s.currentDelay = draws - lastSeen[n];
-        s.maxDelay = std::max(maxGap[n], s.currentDelay);
-        if (lastDraw[n] > 0)
-            s.lastDraw = lastDraw[n];
+    for (std::size_t n = 1; n <= kNumbers; ++n) {
+        NumberStats& s = w.numbers[n];
+        const Slot& slot = perNumber[n];
+        s.frequency = slot.frequency;
+        s.currentDelay = draws - slot.lastSeen;
+        s.maxDelay = std::max(slot.maxGap, s.currentDelay);
+        if (slot.lastDraw > 0)
+            s.lastDraw = slot.lastDraw;
     }
     return w;
 }
@@ -30,14 +31,18 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); });
     if (!empty) {
         Running& r = wheels_[wheel];
+        Running& all = wheels_[kAllWheels];
         ++r.draws;
-        drawCounted_ = true;
+        if (allWheels_ && !drawCounted_) {
+            ++all.draws; // the draw counts for all wheels from its first counted wheel
+            drawCounted_ = true;
+        }
         std::uint64_t seen[2] = {0, 0};
         for (std::string_view value : record) {
             const auto n = archive::lottoNumber(value);
             if (!n) {
                 ++r.notNumbers;
-                ++wheels_[kAllWheels].notNumbers;
+                ++all.notNumbers;
                 continue;
             }
             // A number twice in one record came out once.
@@ -47,35 +52,22 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
                 continue;
             word |= bit;
             r.see(*n, archiveDraw);
-            if (allWheels_ && drawNumbers_[*n]++ == 0)
-                drawList_[drawListSize_++] = static_cast<std::uint8_t>(*n);
+            if (!allWheels_)
+                continue;
+            // For all wheels, once per draw for its delays; every wheel for its frequency.
+            if (allDraw_[*n] != archiveDraw) {
+                allDraw_[*n] = archiveDraw;
+                all.see(*n, archiveDraw);
+            } else {
+                ++all.perNumber[static_cast<std::size_t>(*n)].frequency;
+            }
         }
     }
-    if (allWheels_ && records_ % kWheels == 0)
-        closeDraw();
-}
-
-void StatisticsBuilder::closeDraw() {
-    if (!drawCounted_)
-        return;
-    Running& all = wheels_[kAllWheels];
-    ++all.draws;
-    const std::uint64_t archiveDraw = (records_ + kWheels - 1) / kWheels;
-    // In order of appearance: each number once, whatever the order, so the figures are the same.
-    for (std::size_t i = 0; i < drawListSize_; ++i) {
-        const int n = drawList_[i];
-        all.see(n, archiveDraw);
-        // Every wheel it came out on counts once.
-        all.frequency[n] += drawNumbers_[n] - 1u;
-        drawNumbers_[n] = 0;
-    }
-    drawListSize_ = 0;
-    drawCounted_ = false;
+    if (records_ % kWheels == 0)
+        drawCounted_ = false;
 }
 
 Statistics StatisticsBuilder::finish() {
-    if (allWheels_)
-        closeDraw(); // a partial last draw counts as far as it goes
     Statistics s;
     s.records = records_;
     for (std::size_t w = 0; w <= kWheels; ++w)

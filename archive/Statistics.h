@@ -55,32 +55,34 @@ public:
 
 private:
     struct Running {
+        // A number's running figures side by side: one cache line to touch per value.
+        struct Slot {
+            std::uint64_t frequency = 0;
+            std::uint64_t lastSeen = 0; // counted draw + 1; 0 for never
+            std::uint64_t maxGap = 0;
+            std::uint64_t lastDraw = 0; // archive draw; 0 for never
+        };
         std::uint64_t draws = 0;
         std::uint64_t notNumbers = 0;
-        std::array<std::uint64_t, kNumbers + 1> frequency{};
-        std::array<std::uint64_t, kNumbers + 1> lastSeen{}; // counted draw + 1; 0 for never
-        std::array<std::uint64_t, kNumbers + 1> maxGap{};
-        std::array<std::uint64_t, kNumbers + 1> lastDraw{}; // archive draw; 0 for never
+        std::array<Slot, kNumbers + 1> perNumber{};
         void see(int number, std::uint64_t archiveDraw) {
+            Slot& s = perNumber[static_cast<std::size_t>(number)];
             // The draw being counted is draws - 1; the run without the number ends before it.
-            const std::uint64_t draw = draws - 1;
-            const std::uint64_t gap = draw - lastSeen[number]; // lastSeen is 0 for never
-            if (gap > maxGap[number])
-                maxGap[number] = gap;
-            lastSeen[number] = draw + 1;
-            ++frequency[number];
-            lastDraw[number] = archiveDraw;
+            const std::uint64_t gap = draws - 1 - s.lastSeen;
+            if (gap > s.maxGap)
+                s.maxGap = gap;
+            s.lastSeen = draws;
+            ++s.frequency;
+            s.lastDraw = archiveDraw;
         }
         WheelStats result() const;
     };
-    void closeDraw();
 
     std::array<Running, kWheels + 1> wheels_{};
     std::uint64_t records_ = 0;
-    // The numbers of the open archive draw, on any wheel, for "all wheels".
-    std::array<std::uint8_t, kNumbers + 1> drawNumbers_{};
-    std::array<std::uint8_t, kWheels * archive::kFieldsPerRecord> drawList_{};
-    std::size_t drawListSize_ = 0;
+    // For "all wheels": the archive draw each number last came out in, and whether the open
+    // draw counts yet.
+    std::array<std::uint64_t, kNumbers + 1> allDraw_{};
     bool drawCounted_ = false;
     bool allWheels_;
 };
