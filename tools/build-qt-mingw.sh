@@ -22,7 +22,7 @@ options=(
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_gif=OFF -DFEATURE_ico=ON -DCMAKE_BUILD_TYPE=Release
 )
-key=$( (echo "$version"; printf '%s\n' "${options[@]}"; cat "$here/../cmake/mingw-w64-qt.cmake") |
+key=$( (echo "$version"; printf '%s\n' "${options[@]}"; cat "$here/../cmake/mingw-w64-compilers.cmake") |
     sha256sum | cut -c1-16)
 cache_root=${DRUMO_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/drumo}
 prefix=$cache_root/qt-$version-mingw-$key
@@ -53,7 +53,8 @@ apt-get "${apt_options[@]}" update -q >&2
 source_dir=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
 
 cmake -S "$source_dir" -B "$work/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-qt.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-compilers.cmake" \
+    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" >&2
 cmake --build "$work/build" -j "$jobs" >&2
