@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -92,8 +93,7 @@ Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
     timer1_->setInterval(1000);
     connect(timer1_, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
-    resize(twips::toPixels(kInnerWidth),
-           twips::toPixels(kInnerHeight) + menuBar()->sizeHint().height());
+    resizeToInnerArea();
 }
 
 Form1::~Form1() {
@@ -193,6 +193,20 @@ void Form1::Timer1_Timer() {
 void Form1::Command4_Click() {
     for (ListColumn* list : lists_)
         list->clear();
+}
+
+void Form1::resizeToInnerArea() {
+    resize(twips::toPixels(kInnerWidth), twips::toPixels(kInnerHeight) + menuBar()->height());
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The menu bar's height is known only once it is laid out in the shown window (the native
+    // Windows styles change it): the inner area below it is what the form gives.
+    if (centralWidget()->height() != twips::toPixels(kInnerHeight) && !sizedOnShow_) {
+        sizedOnShow_ = true;
+        resizeToInnerArea();
+    }
 }
 
 void Form1::Command3_Click() {

@@ -40,6 +40,7 @@ private slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls(QWidget* area);
@@ -54,4 +55,6 @@ private:
     QPointer<Form7> about_;
     QPointer<FormStatistiche> statistics_;
     void refreshStatistics();
+    void resizeToInnerArea();
+    bool sizedOnShow_ = false;
 };

@@ -1,5 +1,7 @@
 #include "FormFonts.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,17 @@ constexpr StandIn kStandIns[] = {
     {"Tempus Sans ITC", 1000, "Comic Neue", 0},
 };
 
+// Faces the program carries with it where the system may lack them (its Windows build).
+void loadCarriedFonts() {
+    static const bool loaded = [] {
+        const QDir carried(QStringLiteral(":/fonts"));
+        for (const QString& name : carried.entryList(QDir::Files))
+            QFontDatabase::addApplicationFont(carried.filePath(name));
+        return true;
+    }();
+    (void)loaded;
+}
+
 const StandIn* standInFor(const char* family, double points) {
     for (const StandIn& s : kStandIns)
         if (std::strcmp(s.family, family) == 0 && points <= s.upToPoints)
@@ -43,11 +56,14 @@ QString standInFamily(const char* family, double points) {
 }
 
 QFont controlFont(const char* family, double points, int weight) {
+    loadCarriedFonts();
     QFont font;
     QStringList families{QString::fromLatin1(family)};
     const StandIn* s = standInFor(family, points);
     if (s)
         families << QString::fromLatin1(s->installed);
+    // Where neither is there, a face of Arial's metrics still keeps the texts in their boxes.
+    families << QStringLiteral("Liberation Sans");
     // The first of these that is installed is used: the named face on Windows, else its stand-in.
     font.setFamilies(families);
     if (s && s->pixelSize > 0)
