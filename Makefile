@@ -12,7 +12,7 @@ STRICT = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 JOBS ?= $(shell nproc)
 
 .PHONY: all run test build configure clean package package-test build-types bench bench-build bench-smoke \
-    sanitize fuzz fuzz-build win-gui
+    sanitize fuzz fuzz-build win-gui test-win-gui
 
 all: build
 
@@ -37,13 +37,17 @@ test: build
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 # The whole program for Windows: Debian's Qt built once for mingw-w64 (cached outside the tree),
-# then drumo.exe and drumo-archive.exe, static. Not yet part of `make test`.
+# then drumo.exe, drumo-archive.exe and every test, static. Not yet part of `make test`.
 win-gui:
 	bash tools/install-deps.sh wingui
 	qt=$$(bash tools/build-qt-mingw.sh $(JOBS)) && \
 	cmake -S . -B $(WIN_GUI_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	    -DDRUMO_QT_PREFIX=$$qt -DDRUMO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(STRICT)
+	    -DDRUMO_QT_PREFIX=$$qt -DDRUMO_TESTS=ON -DCMAKE_BUILD_TYPE=Release $(STRICT)
 	cmake --build $(WIN_GUI_BUILD) -j $(JOBS)
+
+# Those tests under Wine, the windows with the real windows platform on an Xvfb display.
+test-win-gui: win-gui
+	bash tests/windows/run-gui-tests.sh $(WIN_GUI_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types
