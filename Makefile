@@ -12,7 +12,7 @@ STRICT = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 JOBS ?= $(shell nproc)
 
 .PHONY: all run test build configure clean package package-test build-types bench bench-build bench-smoke \
-    sanitize fuzz fuzz-build win-gui test-win-gui
+    sanitize fuzz fuzz-build win-gui package-win test-win-gui
 
 all: build
 
@@ -45,9 +45,16 @@ win-gui:
 	    -DDRUMO_QT_PREFIX=$$qt -DDRUMO_TESTS=ON -DCMAKE_BUILD_TYPE=Release $(STRICT)
 	cmake --build $(WIN_GUI_BUILD) -j $(JOBS)
 
-# Those tests under Wine, the windows with the real windows platform on an Xvfb display.
-test-win-gui: win-gui
+# The Windows installer (NSIS): both programs, the history, a Start-menu entry, an uninstaller.
+package-win: win-gui
+	cd $(WIN_GUI_BUILD) && cpack -G NSIS
+
+# Those tests under Wine, the windows with the real windows platform on an Xvfb display; then the
+# installer, run silently, and what it installed.
+test-win-gui: package-win
 	bash tests/windows/run-gui-tests.sh $(WIN_GUI_BUILD)
+	bash tests/windows/check-installer.sh $$(ls $(WIN_GUI_BUILD)/drumo-*-win64.exe) \
+	    $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WIN_GUI_BUILD)/CMakeCache.txt)
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types

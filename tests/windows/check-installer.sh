@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the Windows installer silently under Wine, in a Wine prefix of its own, then what it
+# installed, then its uninstaller. Usage: check-installer.sh INSTALLER VERSION
+set -euo pipefail
+installer=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+version=$2
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+
+wine "$installer" /S </dev/null >/dev/null 2>&1
+root="$WINEPREFIX/drive_c/Program Files/Drumo"
+for f in bin/drumo.exe bin/drumo-archive.exe share/drumo/storico.txt Uninstall.exe; do
+    [ -f "$root/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Drumo/Drumo.lnk"
+[ -f "$menu" ] || { echo "no Start-menu entry"; exit 1; }
+answer=$(wine 'C:\Program Files\Drumo\bin\drumo-archive.exe' --version </dev/null 2>/dev/null | tr -d '\r')
+[ "$answer" = "drumo-archive $version" ] || { echo "installed tool says: $answer"; exit 1; }
+
+# The uninstaller goes on in a copy of itself: wait for it to finish.
+wine 'C:\Program Files\Drumo\Uninstall.exe' /S </dev/null >/dev/null 2>&1
+for _ in $(seq 60); do
+    [ -e "$root/bin/drumo.exe" ] || [ -e "$menu" ] || break
+    sleep 1
+done
+[ ! -e "$root/bin/drumo.exe" ] && [ ! -e "$menu" ] || { echo "the uninstaller left files"; exit 1; }
+echo "installer check passed"
