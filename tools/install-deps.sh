@@ -10,7 +10,8 @@ run_packages=(cmake make g++ pkg-config gzip qt6-base-dev qt6-base-dev-tools qt6
 test_packages=("${run_packages[@]}" libgtest-dev googletest
     g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base)
 package_packages=("${test_packages[@]}" dpkg-dev file lintian)
-wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build xvfb nsis)
+wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build xvfb nsis openbox xdotool
+    wmctrl)
 bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
 fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
 

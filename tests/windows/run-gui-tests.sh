@@ -15,8 +15,8 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY=:$display
 # Started first with their output elsewhere, so that Wine's helpers do not hold ours open.
-wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true
 
 passed=0
 failed=0

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Windows program as a user meets it, under Wine on an Xvfb display with a window manager,
+# driven with xdotool: the start-up prompt, a draw typed in, the archive's bytes, the archive
+# loaded, the about window, and "System Info..." starting the program the registry names.
+# Usage: end-to-end.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+display=90
+while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=:$display
+sleep 1
+openbox </dev/null >/dev/null 2>&1 &
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true
+
+fail() {
+    echo "end-to-end: $*"
+    wmctrl -l || true
+    exit 1
+}
+# Waits for a window whose title is exactly $1; prints its id.
+window() {
+    for _ in $(seq 100); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+answer() { # types an answer into the prompt that is up
+    local prompt
+    prompt=$(window Drumo) || fail "no prompt for $1"
+    xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    for _ in $(seq 50); do
+        [ "$(xdotool search --name '^Drumo$' 2>/dev/null | head -1 || true)" != "$prompt" ] && return 0
+        sleep 0.1
+    done
+}
+
+# The system information program the registry will name: a helper that leaves a mark.
+mkdir -p "$work/msinfo" "$work/run"
+cp "$build/tests/windows/msinfo_helper.exe" "$work/msinfo/"
+wine reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ \
+    /d "$(winepath -w "$work/msinfo/msinfo_helper.exe")" /f </dev/null >/dev/null 2>&1
+
+cd "$work/run"
+wine "$build/drumo.exe" </dev/null >/dev/null 2>&1 &
+disown
+answer lotto.txt
+main=$(window 'DRUMO ZELMI') || fail "no main window"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+
+# "Immetti Dati", then fifty values.
+xdotool mousemove --window "$main" 248 48 click 1
+expected=
+for wheel in $(seq 0 9); do
+    line=
+    for p in 1 2 3 4 5; do
+        value=$((wheel * 5 + p))
+        answer "$value"
+        line+="\"$value\","
+    done
+    expected+="${line%,}"$'\r\n'
+done
+sleep 1
+[ "$(cat lotto.txt)" = "$(printf '%s' "$expected")" ] || fail "the archive holds: $(head -c 200 lotto.txt)"
+
+# "Carica Archivio" with the same name: no message means the load read it whole.
+xdotool mousemove --window "$main" 248 88 click 1
+answer lotto.txt
+sleep 1
+[ -z "$(xdotool search --name '^Drumo$' 2>/dev/null || true)" ] || fail "the load showed a message"
+
+# Crediti, Informazioni su..., then System Info...
+xdotool mousemove --window "$main" 62 10 click 1
+sleep 0.5
+xdotool mousemove --window "$main" 100 32 click 1
+about=$(window 'Informazioni su Drumo') || fail "no about window"
+xdotool windowactivate --sync "$about" 2>/dev/null || true
+xdotool mousemove --window "$about" 417 275 click 1
+for _ in $(seq 100); do
+    [ -e "$work/msinfo/started.txt" ] && break
+    sleep 0.2
+done
+[ -e "$work/msinfo/started.txt" ] || fail "System Info... did not start the program"
+echo "end-to-end passed"
