@@ -159,6 +159,7 @@ bool ArchiveReader::fill() {
         return false;
     }
     end_ += static_cast<std::size_t>(n);
+    lastByte_ = static_cast<unsigned char>(buffer_[end_ - 1]);
     buffer_[end_] = '"';
     return true;
 }

@@ -45,6 +45,8 @@ public:
     std::uint64_t fileSize() const { return fileSize_; }
     // Offset in the file of the next byte to be read.
     std::uint64_t offset() const { return discarded_ + pos_; }
+    // The last byte read from the file so far, or -1 before any; at the end, the file's last byte.
+    int lastByte() const { return lastByte_; }
 
 private:
     // Reads more data behind what is left unread; false once the file has no more.
@@ -65,6 +67,7 @@ private:
     std::uint64_t recordsRead_ = 0;
     std::uint64_t fileSize_ = 0;
     std::size_t maxRecordBytes_;
+    int lastByte_ = -1;
     RecordView view_;
     // Where a value with doubled quotes is put together.
     std::array<std::string, kFieldsPerRecord> unquoted_;

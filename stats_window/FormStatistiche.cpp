@@ -24,6 +24,8 @@
 namespace {
 const QColor kOrange(255, 128, 0);
 const QString kCannotSave = QStringLiteral("Impossibile salvare il file");
+// The saved grid's size, the same in either format.
+constexpr QSize kPictureSize(600, 420);
 } // namespace
 
 FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
@@ -158,12 +160,11 @@ void FormStatistiche::SalvaPng_Click() {
                          QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
-    const QSize size(600, 420);
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(kPictureSize, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        grid_->render(painter, size);
+        grid_->render(painter, kPictureSize);
     }
     if (!image.save(path, "PNG"))
         ui_.message(kCannotSave);
@@ -176,18 +177,17 @@ void FormStatistiche::SalvaSvg_Click() {
     if (path.isEmpty())
         return;
 #ifdef DRUMO_HAVE_SVG
-    const QSize size(600, 420);
     QSvgGenerator svg;
     svg.setFileName(path);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setSize(kPictureSize);
+    svg.setViewBox(QRect(QPoint(0, 0), kPictureSize));
     svg.setTitle(QStringLiteral("Ritardi, %1").arg(StatisticsModel::wheelName(model_->wheel())));
     QPainter painter;
     if (!painter.begin(&svg)) {
         ui_.message(kCannotSave);
         return;
     }
-    grid_->render(painter, size);
+    grid_->render(painter, kPictureSize);
     painter.end();
     if (!QFile::exists(path))
         ui_.message(kCannotSave);

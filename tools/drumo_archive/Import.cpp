@@ -51,8 +51,7 @@ bool writeAll(archive::FileOps& ops, int handle, const char* data, std::size_t s
 }
 
 // Why an archive may not take more draws, or nothing when it ends with a whole draw.
-std::optional<std::string> tailProblem(const std::string& path, archive::FileOps& ops,
-                                       Reading& reading) {
+std::optional<std::string> tailProblem(const std::string& path, Reading& reading) {
     reading = readArchive(path, [](std::size_t, const archive::RecordView&) { return true; });
     if (reading.failure)
         return std::string("reading fails at record ") + std::to_string(reading.count + 1) +
@@ -61,24 +60,9 @@ std::optional<std::string> tailProblem(const std::string& path, archive::FileOps
     if (reading.count % 10 != 0)
         return "the last draw has only " + std::to_string(reading.count % 10) +
                " of its ten records";
-    if (reading.count > 0) {
-        const int handle = ops.openForRead(path);
-        char last = '\n';
-        const std::int64_t size = handle >= 0 ? ops.size(handle) : -1;
-        if (handle >= 0 && size > 0) {
-            // The reader stopped at the end, so the last byte is the last record's end.
-            std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(size, kChunk)), '\0');
-            std::int64_t got = 0, n = 0;
-            while ((n = ops.read(handle, bytes.data(), bytes.size())) > 0)
-                got = n;
-            if (got > 0)
-                last = bytes[static_cast<std::size_t>(got - 1)];
-        }
-        if (handle >= 0)
-            ops.close(handle);
-        if (last != '\n' && last != '\r')
-            return std::string("its last record lacks its line end (CR LF)");
-    }
+    // The reader went to the end, so its last byte is the last record's end.
+    if (reading.count > 0 && reading.lastByte != '\n' && reading.lastByte != '\r')
+        return std::string("its last record lacks its line end (CR LF)");
     return std::nullopt;
 }
 
@@ -117,7 +101,7 @@ int importHistory(const std::string& historyPath, const std::string& archiveName
     if (auto code = openWriter(writer, path, err))
         return *code;
     Reading reading;
-    if (auto problem = tailProblem(path, ops, reading))
+    if (auto problem = tailProblem(path, reading))
         return fail(err, archiveName, *problem + "; nothing imported; " + repairHint(archiveName),
                     kBadData);
 
@@ -267,7 +251,7 @@ int repairArchive(const std::string& archiveName, std::ostream& out, std::ostrea
             << " bytes of a draw entry that was interrupted\n";
 
     Reading reading;
-    const std::optional<std::string> problem = tailProblem(path, ops, reading);
+    const std::optional<std::string> problem = tailProblem(path, reading);
     const std::int64_t size = writer->startSize();
     if (!problem) {
         out << archiveName << " ends with a whole draw (" << reading.count / 10

@@ -29,6 +29,7 @@ struct Reading {
     // last record of all.
     std::uint64_t wholeDrawsEnd = 0;
     std::uint64_t recordsEnd = 0;
+    int lastByte = -1; // the file's last byte, once it was read to the end
     std::optional<archive::Failure> failure;
 };
 
@@ -47,6 +48,7 @@ template <typename Visit> Reading readArchive(const std::string& path, Visit&& v
     } catch (const archive::Failure& failure) {
         reading.failure = failure;
     }
+    reading.lastByte = reader.lastByte();
     return reading;
 }
 
