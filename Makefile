@@ -12,7 +12,7 @@ STRICT = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 JOBS ?= $(shell nproc)
 
 .PHONY: all run test build configure clean package package-test build-types bench bench-build bench-smoke \
-    sanitize fuzz fuzz-build win-gui package-win test-win-gui
+    sanitize fuzz fuzz-build test-win win-gui package-win test-win-gui
 
 all: build
 
@@ -29,15 +29,20 @@ run:
 	cmake --build $(BUILD) -j $(JOBS) --target drumo
 	$(BUILD)/drumo
 
-# The Linux suite, then the archive and launcher code built for Windows and tested under Wine.
+# The Linux suite, then the whole program built for Windows and tested under Wine.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-win-gui
+
+# Only the archive and launcher code for Windows, without Qt, tested under Wine: quick to build.
+test-win:
+	bash tools/install-deps.sh test
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DDRUMO_GUI=OFF $(STRICT)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 # The whole program for Windows: Debian's Qt built once for mingw-w64 (cached outside the tree),
-# then drumo.exe, drumo-archive.exe and every test, static. Not yet part of `make test`.
+# then drumo.exe, drumo-archive.exe and every test, static.
 win-gui:
 	bash tools/install-deps.sh wingui
 	qt=$$(bash tools/build-qt-mingw.sh $(JOBS)) && \
@@ -60,9 +65,11 @@ test-win-gui: package-win
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types
 
+# The .deb, then the Windows installer.
 package: build
 	bash tools/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
+	$(MAKE) package-win
 
 # The .deb as a Debian maintainer would check it.
 package-test: package

@@ -81,6 +81,17 @@ void measure(QWidget* window, QList<Misfit>& misfits) {
 class TextFitTest : public QObject {
     Q_OBJECT
 private slots:
+    // Under Wine the scale factor arrives through a renamed variable: make sure it did.
+    void theScaleFactorAsked() {
+        bool ok = false;
+        const double asked = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+        if (!ok)
+            QSKIP("no scale factor asked");
+        Form1Harness h{QString()};
+        h.form->show();
+        QCOMPARE(h.form->devicePixelRatio(), asked);
+    }
+
     void everyNumberFitsInAColumnWithAndWithoutItsScrollBar() {
         Form1Harness h{QString()};
         h.form->show();
