@@ -4,6 +4,7 @@
 #include "Number.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace stats {
 
@@ -24,54 +25,83 @@ WheelStats StatisticsBuilder::Running::result() const {
 }
 
 void StatisticsBuilder::add(const archive::RecordView& record) {
-    const std::size_t wheel = records_ % kWheels;
-    const std::uint64_t archiveDraw = records_ / kWheels + 1;
+    // Counted along rather than divided out of the record count: this runs for every record.
+    const std::size_t wheel = wheel_;
+    const std::uint64_t archiveDraw = draw_;
     ++records_;
     const bool empty =
         std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); });
     if (!empty) {
         Running& r = wheels_[wheel];
-        Running& all = wheels_[kAllWheels];
-        ++r.draws;
-        if (allWheels_ && !drawCounted_) {
-            ++all.draws; // the draw counts for all wheels from its first counted wheel
-            drawCounted_ = true;
-        }
-        std::uint64_t seen[2] = {0, 0};
+        const std::uint64_t counted = ++r.draws;
+        // The record's numbers as bits, for "all wheels", with no branch on which half a number
+        // falls in: that would be mispredicted on every third value.
+        std::uint64_t low = 0, high = 0; // 1 to 63, 64 to 90
         for (std::string_view value : record) {
-            const auto n = archive::lottoNumber(value);
-            if (!n) {
+            const int n = archive::lottoNumber(value).value_or(0);
+            if (n == 0) {
                 ++r.notNumbers;
-                ++all.notNumbers;
                 continue;
             }
-            // A number twice in one record came out once.
-            std::uint64_t& word = seen[*n >> 6];
-            const std::uint64_t bit = std::uint64_t{1} << (*n & 63);
-            if (word & bit)
-                continue;
-            word |= bit;
-            r.see(*n, archiveDraw);
-            if (!allWheels_)
-                continue;
-            // For all wheels, once per draw for its delays; every wheel for its frequency.
-            if (allDraw_[*n] != archiveDraw) {
-                allDraw_[*n] = archiveDraw;
-                all.see(*n, archiveDraw);
-            } else {
-                ++all.perNumber[static_cast<std::size_t>(*n)].frequency;
-            }
+            if (!r.see(n, counted, archiveDraw))
+                continue; // twice in one record: it came out once
+            const std::uint64_t bit = std::uint64_t{1} << (n & 63);
+            const std::uint64_t inHigh = std::uint64_t{0} - static_cast<std::uint64_t>(n >> 6);
+            low |= bit & ~inHigh;
+            high |= bit & inHigh;
         }
+        drawLow_ |= low;
+        drawHigh_ |= high;
+        drawCounted_ = true;
     }
-    if (records_ % kWheels == 0)
-        drawCounted_ = false;
+    if (++wheel_ == kWheels) {
+        settleDraw();
+        wheel_ = 0;
+        ++draw_;
+    }
+}
+
+void StatisticsBuilder::settleDraw() {
+    if (allWheels_ && drawCounted_) {
+        const std::uint64_t counted = ++all_.draws;
+        const auto see = [&](std::size_t n) {
+            all_.maxGap[n] = std::max(all_.maxGap[n], counted - 1 - all_.lastSeen[n]);
+            all_.lastSeen[n] = counted;
+        };
+        for (std::uint64_t word = drawLow_; word != 0; word &= word - 1)
+            see(static_cast<std::size_t>(std::countr_zero(word)));
+        for (std::uint64_t word = drawHigh_; word != 0; word &= word - 1)
+            see(64 + static_cast<std::size_t>(std::countr_zero(word)));
+    }
+    drawLow_ = drawHigh_ = 0;
+    drawCounted_ = false;
 }
 
 Statistics StatisticsBuilder::finish() {
+    if (wheel_ != 0)
+        settleDraw(); // a partial last draw
     Statistics s;
     s.records = records_;
-    for (std::size_t w = 0; w <= kWheels; ++w)
+    for (std::size_t w = 0; w < kWheels; ++w)
         s.wheels[w] = wheels_[w].result();
+    if (allWheels_) {
+        WheelStats& all = s.wheels[kAllWheels];
+        all.draws = all_.draws;
+        for (std::size_t w = 0; w < kWheels; ++w)
+            all.notNumbers += s.wheels[w].notNumbers;
+        for (std::size_t n = 1; n <= kNumbers; ++n) {
+            NumberStats& figures = all.numbers[n];
+            for (std::size_t w = 0; w < kWheels; ++w) {
+                const NumberStats& onWheel = s.wheels[w].numbers[n];
+                figures.frequency += onWheel.frequency;
+                if (onWheel.lastDraw &&
+                    (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
+                    figures.lastDraw = onWheel.lastDraw;
+            }
+            figures.currentDelay = all_.draws - all_.lastSeen[n];
+            figures.maxDelay = std::max(all_.maxGap[n], figures.currentDelay);
+        }
+    }
     return s;
 }
 

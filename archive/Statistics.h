@@ -58,31 +58,47 @@ private:
         // A number's running figures side by side: one cache line to touch per value.
         struct Slot {
             std::uint64_t frequency = 0;
-            std::uint64_t lastSeen = 0; // counted draw + 1; 0 for never
+            std::uint64_t lastSeen = 0; // the counted draw (from 1) it was last in; 0 for never
             std::uint64_t maxGap = 0;
             std::uint64_t lastDraw = 0; // archive draw; 0 for never
         };
         std::uint64_t draws = 0;
         std::uint64_t notNumbers = 0;
         std::array<Slot, kNumbers + 1> perNumber{};
-        void see(int number, std::uint64_t archiveDraw) {
+        // Counts the number in counted draw `counted` (from 1); false if it was already.
+        bool see(int number, std::uint64_t counted, std::uint64_t archiveDraw) {
             Slot& s = perNumber[static_cast<std::size_t>(number)];
-            // The draw being counted is draws - 1; the run without the number ends before it.
-            const std::uint64_t gap = draws - 1 - s.lastSeen;
+            if (s.lastSeen == counted)
+                return false;
+            // The run without the number ends before this draw.
+            const std::uint64_t gap = counted - 1 - s.lastSeen;
             if (gap > s.maxGap)
                 s.maxGap = gap;
-            s.lastSeen = draws;
+            s.lastSeen = counted;
             ++s.frequency;
             s.lastDraw = archiveDraw;
+            return true;
         }
         WheelStats result() const;
     };
 
-    std::array<Running, kWheels + 1> wheels_{};
+    // "All wheels" sees each number once per draw, when the draw is complete. Only its delays
+    // run here: its frequencies and last draws follow from the wheels' own at the end.
+    void settleDraw();
+    struct AllWheels {
+        std::uint64_t draws = 0;
+        std::array<std::uint64_t, kNumbers + 1> lastSeen{}; // as in Running::Slot
+        std::array<std::uint64_t, kNumbers + 1> maxGap{};
+    };
+
+    std::array<Running, kWheels> wheels_{};
+    AllWheels all_;
     std::uint64_t records_ = 0;
-    // For "all wheels": the archive draw each number last came out in, and whether the open
-    // draw counts yet.
-    std::array<std::uint64_t, kNumbers + 1> allDraw_{};
+    std::size_t wheel_ = 0;  // of the next record, from 0
+    std::uint64_t draw_ = 1; // the archive draw of the next record
+    // The open draw's numbers over all its wheels, as bits (1 to 63, 64 to 90), and whether any
+    // of its wheels counts.
+    std::uint64_t drawLow_ = 0, drawHigh_ = 0;
     bool drawCounted_ = false;
     bool allWheels_;
 };

@@ -97,12 +97,20 @@ TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
     const std::string codes = "BA CA FI GE MI NA PA RM TO VE";
     // Per wheel, the list of the wheel's own draws (as sets of numbers) in order.
     std::map<std::string, std::vector<std::vector<int>>> byWheel;
+    // Over all wheels, each draw (one date) as the numbers of all its wheels.
+    std::vector<std::vector<int>> byDate;
     std::istringstream lines(text.str());
-    std::string date, code;
+    std::string date, code, lastDate;
     int n[5];
-    while (lines >> date >> code >> n[0] >> n[1] >> n[2] >> n[3] >> n[4])
-        if (code != "RN")
-            byWheel[code].push_back({n[0], n[1], n[2], n[3], n[4]});
+    while (lines >> date >> code >> n[0] >> n[1] >> n[2] >> n[3] >> n[4]) {
+        if (code == "RN")
+            continue;
+        byWheel[code].push_back({n[0], n[1], n[2], n[3], n[4]});
+        if (date != lastDate)
+            byDate.emplace_back();
+        lastDate = date;
+        byDate.back().insert(byDate.back().end(), n, n + 5);
+    }
     for (std::size_t w = 0; w < 10; ++w) {
         const auto& wheelDraws = byWheel[codes.substr(3 * w, 2)];
         ASSERT_EQ(s.wheels[w].draws, wheelDraws.size());
@@ -122,7 +130,28 @@ TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
             ASSERT_EQ(got.maxDelay, longest) << w << "/" << number;
         }
     }
-    EXPECT_EQ(s.wheels[stats::kAllWheels].draws, 7359u);
+    const auto& all = s.wheels[stats::kAllWheels];
+    ASSERT_EQ(all.draws, byDate.size());
+    EXPECT_EQ(all.draws, 7359u);
+    for (int number = 1; number <= 90; ++number) {
+        std::uint64_t frequency = 0, run = 0, longest = 0, last = 0;
+        for (std::size_t d = 0; d < byDate.size(); ++d) {
+            const auto times = std::count(byDate[d].begin(), byDate[d].end(), number);
+            frequency += static_cast<std::uint64_t>(times);
+            if (times > 0) {
+                run = 0;
+                last = d + 1;
+            } else {
+                longest = std::max(longest, ++run);
+            }
+        }
+        const auto& got = all.numbers[number];
+        ASSERT_EQ(got.frequency, frequency) << number;
+        ASSERT_EQ(got.currentDelay, run) << number;
+        ASSERT_EQ(got.maxDelay, longest) << number;
+        ASSERT_EQ(got.lastDraw, last > 0 ? std::optional<std::uint64_t>(last) : std::nullopt)
+            << number;
+    }
 }
 
 } // namespace
