@@ -1,11 +1,14 @@
 #pragma once
 
+#include "BulkMemory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,9 +43,20 @@ public:
             appendBlank();
             return;
         }
-        lengths_.pushUnchecked(static_cast<std::uint8_t>(text.size()));
-        lengths_.pushUnchecked(0);
-        text_.appendShortUnchecked(text.data(), text.size());
+        const std::size_t size = text.size();
+        std::uint8_t* lengths = lengths_.claimUnchecked(2);
+        lengths[0] = static_cast<std::uint8_t>(size);
+        lengths[1] = 0;
+        if (size == 0)
+            return;
+        // Both bytes whatever the length (there is room), the second zero for one digit: no
+        // guess at one digit or two, which mix in every column. Read before writing: a byte
+        // written might be any of these as far as the compiler knows.
+        const char first = text[0];
+        const char second = static_cast<char>(text[size - 1] & -static_cast<int>(size >> 1));
+        char* out = text_.claimUnchecked(size);
+        out[0] = first;
+        out[1] = second;
     }
 
     // An empty row, as the columns put below every value.
@@ -86,6 +100,12 @@ private:
         const T* data() const { return data_.get(); }
         bool hasRoom(std::size_t count) const { return capacity_ - size_ >= count; }
         void pushUnchecked(const T& value) { data_[size_++] = value; }
+        // Counts `count` more values and gives where they go, for the caller to write.
+        T* claimUnchecked(std::size_t count) {
+            T* out = data_.get() + size_;
+            size_ += count;
+            return out;
+        }
         void appendUnchecked(const T* __restrict values, std::size_t count) {
             T* __restrict out = data_.get() + size_;
             size_ += count;
@@ -131,15 +151,23 @@ private:
         }
 
     private:
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        struct Release {
+            std::size_t capacity; // in values; a value-initialised Release has 0
+            void operator()(T* data) const noexcept { bulk::release(data, capacity * sizeof(T)); }
+        };
+
         void grow(std::size_t wanted) { reallocate(std::max(wanted, capacity_ * 2 + 16)); }
         void reallocate(std::size_t capacity) {
-            std::unique_ptr<T[]> data(capacity ? new T[capacity] : nullptr);
+            std::unique_ptr<T[], Release> data(
+                capacity ? static_cast<T*>(bulk::allocate(capacity * sizeof(T))) : nullptr,
+                Release{capacity});
             std::copy(data_.get(), data_.get() + size_, data.get());
             data_ = std::move(data);
             capacity_ = capacity;
         }
 
-        std::unique_ptr<T[]> data_;
+        std::unique_ptr<T[], Release> data_;
         std::size_t size_ = 0;
         std::size_t capacity_ = 0;
     };

@@ -33,8 +33,9 @@ TEST(ColumnRows, EveryWayOfAddingRowsKeepsTheirOrder) {
     std::vector<std::string> expected;
     ColumnRows rows;
     for (int i = 0; i < 3000; ++i) {
-        const std::string text =
-            i % 11 == 0 ? std::string(1 + i % 300, 'v') : std::to_string(i % 100);
+        const std::string text = i % 11 == 0  ? std::string(1 + i % 300, 'v')
+                                 : i % 7 == 3 ? std::string()
+                                              : std::to_string(i % 100);
         switch (i % 3) {
         case 0:
             rows.append(text);
@@ -53,6 +54,31 @@ TEST(ColumnRows, EveryWayOfAddingRowsKeepsTheirOrder) {
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(rows.at(i), expected[i]) << "row " << i;
+}
+
+// Columns of a long archive live in large blocks of memory of their own: grown into them a row at
+// a time or reserved up front, trimmed, and given back, the rows stay as they were.
+TEST(ColumnRows, ALongColumnKeepsItsRowsWhateverItsMemory) {
+    const auto value = [](std::size_t pair) {
+        return pair % 13 == 0 ? std::string() : std::to_string(pair % 90 + 1);
+    };
+    constexpr std::size_t kPairs = 1'000'000; // megabytes of lengths and of text
+    for (const bool reserved : {false, true}) {
+        ColumnRows rows;
+        if (reserved)
+            rows.reserve(2 * kPairs + 100, 2 * kPairs + 100);
+        for (std::size_t p = 0; p < kPairs; ++p)
+            rows.appendWithBlank(value(p));
+        rows.shrinkToFit(1000, 1000);
+        rows.append("last");
+        ASSERT_EQ(rows.size(), 2 * kPairs + 1) << reserved;
+        for (std::size_t p = 0; p < kPairs; ++p) {
+            ASSERT_EQ(rows.at(2 * p), value(p)) << "row " << 2 * p << ", reserved " << reserved;
+            ASSERT_EQ(rows.at(2 * p + 1), "") << "row " << 2 * p + 1 << ", reserved " << reserved;
+        }
+        EXPECT_EQ(rows.at(2 * kPairs), "last");
+        EXPECT_TRUE(rows.isAscii());
+    }
 }
 
 TEST(ColumnRows, ClearEmptiesTheColumn) {
