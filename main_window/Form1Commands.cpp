@@ -62,11 +62,9 @@ void Form1::Command2_Click() {
         for (ColumnRows& rows : loaded)
             rows.reserve(2 * expectedRecords + ListColumn::kHeadroomRows,
                          2 * expectedRecords + ListColumn::kHeadroomRows);
-        while (!reader.atEnd()) {
-            const archive::RecordView& record = reader.readRecordView();
-            for (int p = 0; p < 5; ++p)
-                loaded[p].appendWithBlank(record[p]);
-        }
+        ColumnRows::appendRecordsWithBlanks(loaded, [&]() -> const archive::RecordView* {
+            return reader.atEnd() ? nullptr : &reader.readRecordView();
+        });
     } catch (const std::exception&) {
         failed = true;
     }

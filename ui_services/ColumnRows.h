@@ -3,8 +3,10 @@
 #include "BulkMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +61,14 @@ public:
         out[1] = second;
     }
 
+    // Fills columns from records, each value followed by its blank row, as a load does: `next()`
+    // gives the next record's N values, or null at the end; whatever it throws comes through,
+    // the records before it in the columns. Where the columns write next is kept here, in
+    // locals no byte written can be taken for, and most records go in with one test for all
+    // columns: a long archive's load is mostly this loop.
+    template <std::size_t N, typename Next>
+    static void appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Next&& next);
+
     // An empty row, as the columns put below every value.
     void appendBlank() {
         const std::size_t row = lengths_.size();
@@ -100,6 +110,10 @@ private:
         const T* data() const { return data_.get(); }
         bool hasRoom(std::size_t count) const { return capacity_ - size_ >= count; }
         void pushUnchecked(const T& value) { data_[size_++] = value; }
+        // Where the next value goes, and the values up to `end` counted in, for a caller that
+        // writes them itself (within the capacity).
+        T* tail() { return data_.get() + size_; }
+        void setTail(T* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
         // Counts `count` more values and gives where they go, for the caller to write.
         T* claimUnchecked(std::size_t count) {
             T* out = data_.get() + size_;
@@ -184,3 +198,78 @@ private:
     // (row, length) of the rare rows of 255 bytes or more, in row order.
     std::vector<std::pair<std::size_t, std::size_t>> longLengths_;
 };
+
+template <std::size_t N, typename Next>
+void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Next&& next) {
+    struct Place {
+        std::uint8_t* lengths;
+        char* text;
+    };
+    std::array<Place, N> places;
+    // Records that can go in with no test but their values' lengths: none may start or end a
+    // block, or need room the columns have not got (two bytes of text written per value).
+    std::size_t quickRecords = 0;
+    const auto take = [&] {
+        quickRecords = SIZE_MAX;
+        for (std::size_t p = 0; p < N; ++p) {
+            ColumnRows& c = columns[p];
+            const std::size_t row = c.lengths_.size();
+            places[p] = {c.lengths_.tail(), c.text_.tail()};
+            const std::size_t inBlock = row % kBlock;
+            std::size_t pairs = inBlock == 0 || inBlock % 2 != 0 ? 0 : (kBlock - inBlock) / 2;
+            pairs = std::min(pairs, (c.lengths_.capacity() - row) / 2);
+            const std::size_t textRoom = c.text_.capacity() - c.text_.size();
+            pairs = std::min(pairs, textRoom < 2 ? 0 : (textRoom - 2) / 2);
+            quickRecords = std::min(quickRecords, pairs);
+        }
+    };
+    const auto give = [&] {
+        for (std::size_t p = 0; p < N; ++p) {
+            columns[p].lengths_.setTail(places[p].lengths);
+            columns[p].text_.setTail(places[p].text);
+        }
+    };
+    take();
+    try {
+        while (const auto* record = next()) {
+            if (quickRecords == 0) {
+                give();
+                for (std::size_t p = 0; p < N; ++p)
+                    columns[p].appendWithBlank((*record)[p]);
+                take();
+                continue;
+            }
+            --quickRecords;
+            for (std::size_t p = 0; p < N; ++p) {
+                const std::string_view value = (*record)[p];
+                const std::size_t size = value.size();
+                if (size > 2) {
+                    // A long value: this one and the rest of the record the slow way.
+                    give();
+                    for (std::size_t q = p; q < N; ++q)
+                        columns[q].appendWithBlank((*record)[q]);
+                    take();
+                    break;
+                }
+                Place& at = places[p];
+                // The value's length and the blank row's zero in one store.
+                const std::uint8_t pair[2] = {static_cast<std::uint8_t>(size), 0};
+                std::memcpy(at.lengths, pair, sizeof pair);
+                at.lengths += 2;
+                if (size == 0)
+                    continue;
+                // As in appendWithBlank: both bytes, the second zero for one digit.
+                const char first = value[0];
+                const char second =
+                    static_cast<char>(value[size - 1] & -static_cast<int>(size >> 1));
+                at.text[0] = first;
+                at.text[1] = second;
+                at.text += size;
+            }
+        }
+    } catch (...) {
+        give();
+        throw;
+    }
+    give();
+}

@@ -110,10 +110,13 @@ void ListColumn::paintEvent(QPaintEvent*) {
         const bool selected = r == current_;
         if (selected)
             painter.fillRect(box, pal.color(QPalette::Highlight));
-        painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        // One line whatever the value holds: a CR or LF in it shows as a blank.
-        painter.drawText(box.adjusted(1, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(r));
+        // Every other row is blank: only the rows with text pay for laying it out.
+        if (!rows_.at(static_cast<std::size_t>(r)).empty()) {
+            painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            // One line whatever the value holds: a CR or LF in it shows as a blank.
+            painter.drawText(box.adjusted(1, 0, 0, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(r));
+        }
         if (selected && hasFocus()) {
             painter.setPen(QPen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine));
             painter.drawRect(box.adjusted(0, 0, -1, -1));

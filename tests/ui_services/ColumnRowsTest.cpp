@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -78,6 +81,63 @@ TEST(ColumnRows, ALongColumnKeepsItsRowsWhateverItsMemory) {
         }
         EXPECT_EQ(rows.at(2 * kPairs), "last");
         EXPECT_TRUE(rows.isAscii());
+    }
+}
+
+// Filling columns a record at a time gives the rows one appendWithBlank per value gives, with
+// room reserved or not, across block ends, with long and empty values anywhere in a record; a
+// failure of the source keeps the records before it.
+TEST(ColumnRows, FillingFromRecordsGivesTheRowsOfOneValueAtATime) {
+    using Record = std::array<std::string, 3>;
+    std::vector<Record> records;
+    for (int i = 0; i < 5000; ++i) {
+        Record r;
+        for (int p = 0; p < 3; ++p) {
+            const int k = i * 3 + p;
+            r[p] = k % 101 == 7   ? std::string(3 + k % 400, 'L')
+                   : k % 17 == 3  ? std::string()
+                   : k % 211 == 5 ? std::string("\xc3\xa9")
+                                  : std::to_string(k % 90 + 1);
+        }
+        records.push_back(r);
+    }
+    for (const std::size_t reserve : {std::size_t{0}, std::size_t{3000}, std::size_t{20000}}) {
+        for (const std::size_t failAt :
+             {records.size(), std::size_t{10}, std::size_t{1111}, std::size_t{4321}}) {
+            std::array<ColumnRows, 3> expected, filled;
+            for (std::size_t i = 0; i < failAt; ++i)
+                for (int p = 0; p < 3; ++p)
+                    expected[p].appendWithBlank(records[i][p]);
+            for (ColumnRows& c : filled)
+                c.reserve(reserve, reserve);
+            std::size_t next = 0;
+            std::array<std::string_view, 3> view;
+            const auto source = [&]() -> const std::array<std::string_view, 3>* {
+                if (next == records.size())
+                    return nullptr;
+                if (next == failAt)
+                    throw std::runtime_error("the source failed");
+                for (int p = 0; p < 3; ++p)
+                    view[p] = records[next][p];
+                ++next;
+                return &view;
+            };
+            const bool fails = failAt < records.size();
+            try {
+                ColumnRows::appendRecordsWithBlanks(filled, source);
+                EXPECT_FALSE(fails);
+            } catch (const std::runtime_error&) {
+                EXPECT_TRUE(fails);
+            }
+            for (int p = 0; p < 3; ++p) {
+                filled[p].append("after"); // the column goes on where the fill stopped
+                expected[p].append("after");
+                ASSERT_EQ(filled[p].size(), expected[p].size()) << reserve << "/" << failAt;
+                for (std::size_t r = 0; r < expected[p].size(); ++r)
+                    ASSERT_EQ(filled[p].at(r), expected[p].at(r))
+                        << "column " << p << " row " << r << ", reserve " << reserve;
+            }
+        }
     }
 }
 
