@@ -29,8 +29,10 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
     const std::size_t wheel = wheel_;
     const std::uint64_t archiveDraw = draw_;
     ++records_;
+    // A record with a first value is not empty: only the rest need looking at otherwise.
     const bool empty =
-        std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); });
+        record[0].empty() &&
+        std::all_of(record.begin() + 1, record.end(), [](std::string_view v) { return v.empty(); });
     if (!empty) {
         Running& r = wheels_[wheel];
         const std::uint64_t counted = ++r.draws;
