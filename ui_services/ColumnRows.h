@@ -215,6 +215,12 @@ void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Nex
             ColumnRows& c = columns[p];
             const std::size_t row = c.lengths_.size();
             places[p] = {c.lengths_.tail(), c.text_.tail()};
+            // The next block's rows go to memory not yet in the cache, often never touched:
+            // asking for it now keeps the writes of this block from waiting for it.
+            for (int ahead = 1; ahead <= 2; ++ahead) {
+                __builtin_prefetch(places[p].lengths + 64 * ahead, 1);
+                __builtin_prefetch(places[p].text + 64 * ahead, 1);
+            }
             const std::size_t inBlock = row % kBlock;
             std::size_t pairs = inBlock == 0 || inBlock % 2 != 0 ? 0 : (kBlock - inBlock) / 2;
             pairs = std::min(pairs, (c.lengths_.capacity() - row) / 2);
