@@ -17,7 +17,7 @@ WheelStats StatisticsBuilder::Running::result() const {
         const Slot& slot = perNumber[n];
         s.frequency = slot.frequency;
         s.currentDelay = draws - slot.lastSeen;
-        s.maxDelay = std::max(slot.maxGap, s.currentDelay);
+        s.maxDelay = std::max<std::uint64_t>(slot.maxGap, s.currentDelay);
         if (slot.lastDraw > 0)
             s.lastDraw = slot.lastDraw;
     }
@@ -25,9 +25,14 @@ WheelStats StatisticsBuilder::Running::result() const {
 }
 
 void StatisticsBuilder::add(const archive::RecordView& record) {
+    // The running figures are 32-bit, to stay in the cache beside the reader's buffer: past
+    // their last draw (an archive of hundreds of gigabytes) they stop rather than wrap.
+    if (draw_ == 0)
+        throw archive::Failure(archive::Failure::Kind::Read,
+                               "more draws than the statistics can count");
     // Counted along rather than divided out of the record count: this runs for every record.
     const std::size_t wheel = wheel_;
-    const std::uint64_t archiveDraw = draw_;
+    const std::uint32_t archiveDraw = draw_;
     ++records_;
     // A record with a first value is not empty: only the rest need looking at otherwise.
     const bool empty =
@@ -35,7 +40,7 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         std::all_of(record.begin() + 1, record.end(), [](std::string_view v) { return v.empty(); });
     if (!empty) {
         Running& r = wheels_[wheel];
-        const std::uint64_t counted = ++r.draws;
+        const std::uint32_t counted = ++r.draws;
         // The record's numbers as bits, for "all wheels", with no branch on which half a number
         // falls in: that would be mispredicted on every third value.
         std::uint64_t low = 0, high = 0; // 1 to 63, 64 to 90
@@ -65,9 +70,10 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
 
 void StatisticsBuilder::settleDraw() {
     if (allWheels_ && drawCounted_) {
-        const std::uint64_t counted = ++all_.draws;
+        const std::uint32_t counted = ++all_.draws;
         const auto see = [&](std::size_t n) {
-            all_.maxGap[n] = std::max(all_.maxGap[n], counted - 1 - all_.lastSeen[n]);
+            all_.maxGap[n] =
+                std::max<std::uint32_t>(all_.maxGap[n], counted - 1 - all_.lastSeen[n]);
             all_.lastSeen[n] = counted;
         };
         for (std::uint64_t word = drawLow_; word != 0; word &= word - 1)
@@ -101,7 +107,7 @@ Statistics StatisticsBuilder::finish() {
                     figures.lastDraw = onWheel.lastDraw;
             }
             figures.currentDelay = all_.draws - all_.lastSeen[n];
-            figures.maxDelay = std::max(all_.maxGap[n], figures.currentDelay);
+            figures.maxDelay = std::max<std::uint64_t>(all_.maxGap[n], figures.currentDelay);
         }
     }
     return s;

@@ -50,6 +50,7 @@ public:
     // Without "all wheels" (left all zero) it costs less, for callers that never show it.
     explicit StatisticsBuilder(bool allWheels = true)
         : allWheels_(allWheels) {}
+    // Throws archive::Failure(Read) past 4,294,967,295 draws.
     void add(const archive::RecordView& record);
     Statistics finish();
 
@@ -57,21 +58,21 @@ private:
     struct Running {
         // A number's running figures side by side: one cache line to touch per value.
         struct Slot {
-            std::uint64_t frequency = 0;
-            std::uint64_t lastSeen = 0; // the counted draw (from 1) it was last in; 0 for never
-            std::uint64_t maxGap = 0;
-            std::uint64_t lastDraw = 0; // archive draw; 0 for never
+            std::uint32_t frequency = 0;
+            std::uint32_t lastSeen = 0; // the counted draw (from 1) it was last in; 0 for never
+            std::uint32_t maxGap = 0;
+            std::uint32_t lastDraw = 0; // archive draw; 0 for never
         };
-        std::uint64_t draws = 0;
+        std::uint32_t draws = 0;
         std::uint64_t notNumbers = 0;
         std::array<Slot, kNumbers + 1> perNumber{};
         // Counts the number in counted draw `counted` (from 1); false if it was already.
-        bool see(int number, std::uint64_t counted, std::uint64_t archiveDraw) {
+        bool see(int number, std::uint32_t counted, std::uint32_t archiveDraw) {
             Slot& s = perNumber[static_cast<std::size_t>(number)];
             if (s.lastSeen == counted)
                 return false;
             // The run without the number ends before this draw.
-            const std::uint64_t gap = counted - 1 - s.lastSeen;
+            const std::uint32_t gap = counted - 1 - s.lastSeen;
             if (gap > s.maxGap)
                 s.maxGap = gap;
             s.lastSeen = counted;
@@ -86,16 +87,16 @@ private:
     // run here: its frequencies and last draws follow from the wheels' own at the end.
     void settleDraw();
     struct AllWheels {
-        std::uint64_t draws = 0;
-        std::array<std::uint64_t, kNumbers + 1> lastSeen{}; // as in Running::Slot
-        std::array<std::uint64_t, kNumbers + 1> maxGap{};
+        std::uint32_t draws = 0;
+        std::array<std::uint32_t, kNumbers + 1> lastSeen{}; // as in Running::Slot
+        std::array<std::uint32_t, kNumbers + 1> maxGap{};
     };
 
     std::array<Running, kWheels> wheels_{};
     AllWheels all_;
     std::uint64_t records_ = 0;
     std::size_t wheel_ = 0;  // of the next record, from 0
-    std::uint64_t draw_ = 1; // the archive draw of the next record
+    std::uint32_t draw_ = 1; // the archive draw of the next record; 0 once past the last
     // The open draw's numbers over all its wheels, as bits (1 to 63, 64 to 90), and whether any
     // of its wheels counts.
     std::uint64_t drawLow_ = 0, drawHigh_ = 0;
