@@ -25,15 +25,15 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 passed=0
 failed=0
 run() { # TEST [SCALE]
-    local log name=${1#"$build"/}${2:+ at scale $2}
+    local log name=${1#"$build"/}${2:+ at scale $2} start=$SECONDS
     log=$(mktemp)
     if (cd "$(dirname "$1")" && WINEQT_SCALE_FACTOR=${2:-1} timeout 300 wine "$(basename "$1")" \
         </dev/null >"$log" 2>&1); then
         passed=$((passed + 1))
-        echo "passed: $name"
+        echo "passed: $name ($((SECONDS - start)) s)"
     else
         failed=$((failed + 1))
-        echo "FAILED: $name"
+        echo "FAILED: $name ($((SECONDS - start)) s)"
         tail -40 "$log"
     fi
     rm -f "$log"
