@@ -51,8 +51,12 @@ win-gui:
 	cmake --build $(WIN_GUI_BUILD) -j $(JOBS)
 
 # The Windows installer (NSIS): both programs, the history, a Start-menu entry, an uninstaller.
+# Made again only when something it holds is newer than it.
 package-win: win-gui
-	cd $(WIN_GUI_BUILD) && cpack -G NSIS
+	installer=$$(ls $(WIN_GUI_BUILD)/drumo-*-win64.exe 2>/dev/null | head -1); \
+	if [ -z "$$installer" ] || [ -n "$$(find $(WIN_GUI_BUILD)/drumo.exe $(WIN_GUI_BUILD)/drumo-archive.exe \
+	    $(WIN_GUI_BUILD)/CMakeCache.txt CMakeLists.txt cmake data resources -newer "$$installer" | head -1)" ]; \
+	then cd $(WIN_GUI_BUILD) && cpack -G NSIS; fi
 
 # Those tests under Wine, the windows with the real windows platform on an Xvfb display; the
 # program driven end to end; then the installer, run silently, and what it installed.
@@ -60,7 +64,8 @@ test-win-gui: package-win
 	bash tests/windows/run-gui-tests.sh $(WIN_GUI_BUILD)
 	bash tests/windows/end-to-end.sh $(WIN_GUI_BUILD)
 	bash tests/windows/check-installer.sh $$(ls $(WIN_GUI_BUILD)/drumo-*-win64.exe) \
-	    $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WIN_GUI_BUILD)/CMakeCache.txt)
+	    $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WIN_GUI_BUILD)/CMakeCache.txt) \
+	    $(WIN_GUI_BUILD)/wineprefix-base
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-types

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs the Windows installer silently under Wine, in a Wine prefix of its own, then what it
-# installed, then its uninstaller. Usage: check-installer.sh INSTALLER VERSION
+# Runs the Windows installer silently under Wine, in a Wine prefix of its own (a copy of
+# BASE_PREFIX when given), then what it installed, then its uninstaller.
+# Usage: check-installer.sh INSTALLER VERSION [BASE_PREFIX]
 set -euo pipefail
 installer=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 version=$2
-WINEPREFIX=$(mktemp -d)
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1 || true
+# shellcheck source=wine-prefix.sh
+. "$(dirname "$0")/wine-prefix.sh"
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+new_prefix "$work/prefix" "${3:-}"
 
 wine "$installer" /S </dev/null >/dev/null 2>&1
 root="$WINEPREFIX/drive_c/Program Files/Drumo"

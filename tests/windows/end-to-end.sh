@@ -5,23 +5,19 @@
 # Usage: end-to-end.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(dirname "$0")
+# shellcheck source=wine-prefix.sh
+. "$here/wine-prefix.sh"
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-display=90
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb=$!
+start_display
 cleanup() {
     wineserver -k 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=:$display
-sleep 1
 openbox </dev/null >/dev/null 2>&1 &
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1 || true
+new_prefix "$work/prefix" "$build/wineprefix-base"
 
 fail() {
     echo "end-to-end: $*"

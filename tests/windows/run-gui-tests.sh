@@ -1,32 +1,25 @@
 #!/usr/bin/env bash
 # Runs every test program of a Windows build under Wine: the window suites with the real windows
-# platform plugin, on an Xvfb display of their own that this script starts and stops.
+# platform plugin, on an Xvfb display of their own with a window manager, which this script
+# starts and stops. Without a window manager Wine waits two seconds for each window it hides.
 # Usage: run-gui-tests.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# shellcheck source=wine-prefix.sh
+. "$(dirname "$0")/wine-prefix.sh"
 # Wine passes QT_* variables on only with this prefix; Qt logs to stderr only when asked.
 export WINEQT_FORCE_STDERR_LOGGING=1
-
-display=90
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-export DISPLAY=:$display
-for _ in $(seq 100); do
-    [ -S "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
-# Started first with their output elsewhere, so that Wine's helpers do not hold ours open.
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1 || true
+work=$(mktemp -d)
+start_display
+openbox </dev/null >/dev/null 2>&1 &
+wm=$!
+trap 'wineserver -k 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+new_prefix "$work/prefix" "$build/wineprefix-base"
 
 passed=0
 failed=0
 run() { # TEST [SCALE]
-    local log name=${1#"$build"/}${2:+ at scale $2} start=$SECONDS
-    log=$(mktemp)
+    local log=$work/log name=${1#"$build"/}${2:+ at scale $2} start=$SECONDS
     if (cd "$(dirname "$1")" && WINEQT_SCALE_FACTOR=${2:-1} timeout 300 wine "$(basename "$1")" \
         </dev/null >"$log" 2>&1); then
         passed=$((passed + 1))
@@ -36,7 +29,6 @@ run() { # TEST [SCALE]
         echo "FAILED: $name ($((SECONDS - start)) s)"
         tail -40 "$log"
     fi
-    rm -f "$log"
 }
 while read -r test; do
     case $test in

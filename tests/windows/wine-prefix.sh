@@ -1,0 +1,35 @@
+# Sourced by the Windows test scripts.
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+
+# new_prefix DIR [BASE]: makes DIR a started Wine prefix and exports it as WINEPREFIX. BASE, made
+# once, is copied: a copy takes a second where setting up a prefix takes many.
+new_prefix() {
+    local dir=$1 base=${2:-}
+    if [ -n "$base" ]; then
+        if [ ! -f "$base/system.reg" ]; then
+            rm -rf "$base" "$base.new"
+            WINEPREFIX=$base.new wineboot -i </dev/null >/dev/null 2>&1
+            WINEPREFIX=$base.new wineserver -w
+            mv "$base.new" "$base"
+        fi
+        rm -rf "$dir"
+        cp -a "$base" "$dir"
+    fi
+    export WINEPREFIX=$dir
+    # Started first with their output elsewhere, so that Wine's helpers do not hold ours open.
+    wineboot </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+}
+
+# start_display: an Xvfb display of its own, exported as DISPLAY; its process id in $xvfb.
+start_display() {
+    local display=90
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=:$display
+    for _ in $(seq 100); do
+        [ -S "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+}
