@@ -27,7 +27,7 @@ fail() {
 # Waits for a window whose title is exactly $1; prints its id.
 window() {
     for _ in $(seq 100); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.2
     done
@@ -40,7 +40,7 @@ answer() { # types an answer into the prompt that is up
     xdotool type --delay 10 "$1"
     xdotool key Return
     for _ in $(seq 50); do
-        [ "$(xdotool search --name '^Drumo$' 2>/dev/null | head -1 || true)" != "$prompt" ] && return 0
+        [ "$(xdotool search --onlyvisible --name '^Drumo$' 2>/dev/null | head -1 || true)" != "$prompt" ] && return 0
         sleep 0.1
     done
 }
@@ -77,7 +77,7 @@ sleep 1
 xdotool mousemove --window "$main" 248 88 click 1
 answer lotto.txt
 sleep 1
-[ -z "$(xdotool search --name '^Drumo$' 2>/dev/null || true)" ] || fail "the load showed a message"
+[ -z "$(xdotool search --onlyvisible --name '^Drumo$' 2>/dev/null || true)" ] || fail "the load showed a message"
 
 # Crediti, Informazioni su..., then System Info...
 xdotool mousemove --window "$main" 62 10 click 1
