@@ -8,10 +8,10 @@ font_packages=(fonts-liberation fonts-liberation2 fonts-urw-base35 fonts-comic-n
 run_packages=(cmake make g++ pkg-config gzip qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     "${font_packages[@]}")
 test_packages=("${run_packages[@]}" libgtest-dev googletest
-    g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base)
+    g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base
+    xvfb openbox xdotool wmctrl)
 package_packages=("${test_packages[@]}" dpkg-dev file lintian)
-wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build xvfb nsis openbox xdotool
-    wmctrl)
+wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build nsis)
 bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
 fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
 

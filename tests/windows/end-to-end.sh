@@ -8,30 +8,24 @@ build=$(cd "$1" && pwd)
 here=$(dirname "$0")
 # shellcheck source=wine-prefix.sh
 . "$here/wine-prefix.sh"
+# shellcheck source=../support/desktop.sh
+. "$here/../support/desktop.sh"
 work=$(mktemp -d)
+wm=
 start_display
 cleanup() {
     wineserver -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    kill "$wm" "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-openbox </dev/null >/dev/null 2>&1 &
+start_wm
 new_prefix "$work/prefix" "$build/wineprefix-base"
 
 fail() {
     echo "end-to-end: $*"
     wmctrl -l || true
     exit 1
-}
-# Waits for a window whose title is exactly $1; prints its id.
-window() {
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
 }
 answer() { # types an answer into the prompt that is up
     local prompt
@@ -77,7 +71,7 @@ sleep 1
 xdotool mousemove --window "$main" 248 88 click 1
 answer lotto.txt
 sleep 1
-[ -z "$(xdotool search --onlyvisible --name '^Drumo$' 2>/dev/null || true)" ] || fail "the load showed a message"
+shown Drumo && fail "the load showed a message"
 
 # Crediti, Informazioni su..., then System Info...
 xdotool mousemove --window "$main" 62 10 click 1

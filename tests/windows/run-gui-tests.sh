@@ -7,12 +7,13 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 # shellcheck source=wine-prefix.sh
 . "$(dirname "$0")/wine-prefix.sh"
+# shellcheck source=../support/desktop.sh
+. "$(dirname "$0")/../support/desktop.sh"
 # Wine passes QT_* variables on only with this prefix; Qt logs to stderr only when asked.
 export WINEQT_FORCE_STDERR_LOGGING=1
 work=$(mktemp -d)
 start_display
-openbox </dev/null >/dev/null 2>&1 &
-wm=$!
+start_wm
 trap 'wineserver -k 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 new_prefix "$work/prefix" "$build/wineprefix-base"
 

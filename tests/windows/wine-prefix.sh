@@ -20,16 +20,3 @@ new_prefix() {
     wineboot </dev/null >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1 || true
 }
-
-# start_display: an Xvfb display of its own, exported as DISPLAY; its process id in $xvfb.
-start_display() {
-    local display=90
-    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=:$display
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X$display" ] && break
-        sleep 0.1
-    done
-}

@@ -1,0 +1,43 @@
+# Sourced by the tests that drive windows on an X display: an Xvfb display and a window manager of
+# their own, and waits for windows by title, shown ones only (a hidden one may linger unmapped).
+
+# start_display: a free Xvfb display, exported as DISPLAY; its process id in $xvfb.
+start_display() {
+    local display=90
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=:$display
+    for _ in $(seq 100); do
+        [ -S "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+}
+
+# start_wm: openbox on that display; its process id in $wm.
+start_wm() {
+    openbox </dev/null >/dev/null 2>&1 &
+    wm=$!
+}
+
+# window TITLE: waits for a shown window whose title is exactly TITLE; prints its id.
+window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]; }
+
+# gone TITLE: waits for the window titled TITLE to go.
+gone() {
+    for _ in $(seq 100); do
+        shown "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
