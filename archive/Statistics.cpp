@@ -4,7 +4,6 @@
 #include "Number.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace stats {
 
@@ -41,9 +40,7 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
     if (!empty) {
         Running& r = wheels_[wheel];
         const std::uint32_t counted = ++r.draws;
-        // The record's numbers as bits, for "all wheels", with no branch on which half a number
-        // falls in: that would be mispredicted on every third value.
-        std::uint64_t low = 0, high = 0; // 1 to 63, 64 to 90
+        const std::uint32_t allCounted = all_.draws + 1; // this record makes the draw count
         for (std::string_view value : record) {
             const int n = archive::lottoNumber(value).value_or(0);
             if (n == 0) {
@@ -52,42 +49,22 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
             }
             if (!r.see(n, counted, archiveDraw))
                 continue; // twice in one record: it came out once
-            const std::uint64_t bit = std::uint64_t{1} << (n & 63);
-            const std::uint64_t inHigh = std::uint64_t{0} - static_cast<std::uint64_t>(n >> 6);
-            low |= bit & ~inHigh;
-            high |= bit & inHigh;
+            if (allWheels_)
+                all_.see(n, allCounted);
         }
-        drawLow_ |= low;
-        drawHigh_ |= high;
         drawCounted_ = true;
     }
     if (++wheel_ == kWheels) {
-        settleDraw();
+        all_.draws += drawCounted_;
+        drawCounted_ = false;
         wheel_ = 0;
         ++draw_;
     }
 }
 
-void StatisticsBuilder::settleDraw() {
-    if (allWheels_ && drawCounted_) {
-        const std::uint32_t counted = ++all_.draws;
-        const auto see = [&](std::size_t n) {
-            all_.maxGap[n] =
-                std::max<std::uint32_t>(all_.maxGap[n], counted - 1 - all_.lastSeen[n]);
-            all_.lastSeen[n] = counted;
-        };
-        for (std::uint64_t word = drawLow_; word != 0; word &= word - 1)
-            see(static_cast<std::size_t>(std::countr_zero(word)));
-        for (std::uint64_t word = drawHigh_; word != 0; word &= word - 1)
-            see(64 + static_cast<std::size_t>(std::countr_zero(word)));
-    }
-    drawLow_ = drawHigh_ = 0;
-    drawCounted_ = false;
-}
-
 Statistics StatisticsBuilder::finish() {
-    if (wheel_ != 0)
-        settleDraw(); // a partial last draw
+    all_.draws += drawCounted_; // a partial last draw
+    drawCounted_ = false;
     Statistics s;
     s.records = records_;
     for (std::size_t w = 0; w < kWheels; ++w)
@@ -106,8 +83,9 @@ Statistics StatisticsBuilder::finish() {
                     (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
                     figures.lastDraw = onWheel.lastDraw;
             }
-            figures.currentDelay = all_.draws - all_.lastSeen[n];
-            figures.maxDelay = std::max<std::uint64_t>(all_.maxGap[n], figures.currentDelay);
+            figures.currentDelay = all_.draws - all_.perNumber[n].lastSeen;
+            figures.maxDelay =
+                std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
         }
     }
     return s;
