@@ -55,10 +55,12 @@ void Form1::Command2_Click() {
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
-        // Records as written take some 24 bytes and give each column two rows of two bytes; a
-        // huge file of something else must not make us reserve a huge store up front.
+        // Records as written take some 24 bytes and give each column two rows of two bytes. Room
+        // not yet written costs no memory, but a huge file of something else must not make us
+        // ask for a huge store up front: the bound, a 300 MB archive, is 180 times the whole public
+        // history, so that a real archive is never copied to grow.
         const std::size_t expectedRecords =
-            static_cast<std::size_t>(std::min<std::uint64_t>(reader.fileSize() / 20, 1 << 22));
+            static_cast<std::size_t>(std::min<std::uint64_t>(reader.fileSize() / 20, 1 << 24));
         for (ColumnRows& rows : loaded)
             rows.reserve(2 * expectedRecords + ListColumn::kHeadroomRows,
                          2 * expectedRecords + ListColumn::kHeadroomRows);
