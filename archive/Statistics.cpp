@@ -4,6 +4,7 @@
 #include "Number.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace stats {
 
@@ -40,7 +41,9 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
     if (!empty) {
         Running& r = wheels_[wheel];
         const std::uint32_t counted = ++r.draws;
-        const std::uint32_t allCounted = all_.draws + 1; // this record makes the draw count
+        // The record's numbers as bits, for "all wheels", with no branch on which half a number
+        // falls in: that would be mispredicted on every third value.
+        std::uint64_t low = 0, high = 0; // 1 to 63, 64 to 90
         for (std::string_view value : record) {
             const int n = archive::lottoNumber(value).value_or(0);
             if (n == 0) {
@@ -49,22 +52,42 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
             }
             if (!r.see(n, counted, archiveDraw))
                 continue; // twice in one record: it came out once
-            if (allWheels_)
-                all_.see(n, allCounted);
+            const std::uint64_t bit = std::uint64_t{1} << (n & 63);
+            const std::uint64_t inHigh = std::uint64_t{0} - static_cast<std::uint64_t>(n >> 6);
+            low |= bit & ~inHigh;
+            high |= bit & inHigh;
         }
+        drawLow_ |= low;
+        drawHigh_ |= high;
         drawCounted_ = true;
     }
     if (++wheel_ == kWheels) {
-        all_.draws += drawCounted_;
-        drawCounted_ = false;
+        settleDraw();
         wheel_ = 0;
         ++draw_;
     }
 }
 
-Statistics StatisticsBuilder::finish() {
-    all_.draws += drawCounted_; // a partial last draw
+void StatisticsBuilder::settleDraw() {
+    if (allWheels_ && drawCounted_) {
+        const std::uint32_t counted = ++all_.draws;
+        const auto see = [&](std::size_t n) {
+            all_.maxGap[n] =
+                std::max<std::uint32_t>(all_.maxGap[n], counted - 1 - all_.lastSeen[n]);
+            all_.lastSeen[n] = counted;
+        };
+        for (std::uint64_t word = drawLow_; word != 0; word &= word - 1)
+            see(static_cast<std::size_t>(std::countr_zero(word)));
+        for (std::uint64_t word = drawHigh_; word != 0; word &= word - 1)
+            see(64 + static_cast<std::size_t>(std::countr_zero(word)));
+    }
+    drawLow_ = drawHigh_ = 0;
     drawCounted_ = false;
+}
+
+Statistics StatisticsBuilder::finish() {
+    if (wheel_ != 0)
+        settleDraw(); // a partial last draw
     Statistics s;
     s.records = records_;
     for (std::size_t w = 0; w < kWheels; ++w)
@@ -83,9 +106,8 @@ Statistics StatisticsBuilder::finish() {
                     (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
                     figures.lastDraw = onWheel.lastDraw;
             }
-            figures.currentDelay = all_.draws - all_.perNumber[n].lastSeen;
-            figures.maxDelay =
-                std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
+            figures.currentDelay = all_.draws - all_.lastSeen[n];
+            figures.maxDelay = std::max<std::uint64_t>(all_.maxGap[n], figures.currentDelay);
         }
     }
     return s;

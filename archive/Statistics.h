@@ -2,7 +2,6 @@
 
 #include "Record.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -84,30 +83,24 @@ private:
         WheelStats result() const;
     };
 
-    // "All wheels" sees each number once per draw. Only its delays run here: its frequencies and
-    // last draws follow from the wheels' own at the end.
+    // "All wheels" sees each number once per draw, when the draw is complete. Only its delays
+    // run here: its frequencies and last draws follow from the wheels' own at the end.
+    void settleDraw();
     struct AllWheels {
-        struct Slot {
-            std::uint32_t lastSeen = 0; // as in Running::Slot
-            std::uint32_t maxGap = 0;
-        };
-        std::uint32_t draws = 0; // counted before the open draw
-        std::array<Slot, kNumbers + 1> perNumber{};
-        // Counts the number in counted draw `counted`, once however many of its wheels have it:
-        // with no branch, as a number comes again in one draw about once in five.
-        void see(int number, std::uint32_t counted) {
-            Slot& s = perNumber[static_cast<std::size_t>(number)];
-            const std::uint32_t gap = s.lastSeen == counted ? 0 : counted - 1 - s.lastSeen;
-            s.maxGap = std::max(s.maxGap, gap);
-            s.lastSeen = counted;
-        }
+        std::uint32_t draws = 0;
+        std::array<std::uint32_t, kNumbers + 1> lastSeen{}; // as in Running::Slot
+        std::array<std::uint32_t, kNumbers + 1> maxGap{};
     };
+
     std::array<Running, kWheels> wheels_{};
     AllWheels all_;
     std::uint64_t records_ = 0;
-    std::size_t wheel_ = 0;    // of the next record, from 0
-    std::uint32_t draw_ = 1;   // the archive draw of the next record; 0 once past the last
-    bool drawCounted_ = false; // whether any wheel of the open draw counts
+    std::size_t wheel_ = 0;  // of the next record, from 0
+    std::uint32_t draw_ = 1; // the archive draw of the next record; 0 once past the last
+    // The open draw's numbers over all its wheels, as bits (1 to 63, 64 to 90), and whether any
+    // of its wheels counts.
+    std::uint64_t drawLow_ = 0, drawHigh_ = 0;
+    bool drawCounted_ = false;
     bool allWheels_;
 };
 
