@@ -201,6 +201,14 @@ private:
 
 template <std::size_t N, typename Next>
 void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Next&& next) {
+    // Each column by a constant index, so that where the columns write next can stay in
+    // registers through the loop.
+    const auto eachColumn = [](auto&& f) {
+        [&]<std::size_t... P>(std::index_sequence<P...>) {
+            (f(std::integral_constant<std::size_t, P>{}), ...);
+        }
+        (std::make_index_sequence<N>{});
+    };
     struct Place {
         std::uint8_t* lengths;
         char* text;
@@ -211,7 +219,7 @@ void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Nex
     std::size_t quickRecords = 0;
     const auto take = [&] {
         quickRecords = SIZE_MAX;
-        for (std::size_t p = 0; p < N; ++p) {
+        eachColumn([&](auto p) {
             ColumnRows& c = columns[p];
             const std::size_t row = c.lengths_.size();
             places[p] = {c.lengths_.tail(), c.text_.tail()};
@@ -227,18 +235,21 @@ void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Nex
             const std::size_t textRoom = c.text_.capacity() - c.text_.size();
             pairs = std::min(pairs, textRoom < 2 ? 0 : (textRoom - 2) / 2);
             quickRecords = std::min(quickRecords, pairs);
-        }
+        });
     };
     const auto give = [&] {
-        for (std::size_t p = 0; p < N; ++p) {
+        eachColumn([&](auto p) {
             columns[p].lengths_.setTail(places[p].lengths);
             columns[p].text_.setTail(places[p].text);
-        }
+        });
     };
     take();
     try {
         while (const auto* record = next()) {
-            if (quickRecords == 0) {
+            bool slow = quickRecords == 0;
+            eachColumn([&](auto p) { slow |= (*record)[p].size() > 2; });
+            if (slow) {
+                // A long value, or the end of a block or of the room: the record the slow way.
                 give();
                 for (std::size_t p = 0; p < N; ++p)
                     columns[p].appendWithBlank((*record)[p]);
@@ -246,24 +257,16 @@ void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Nex
                 continue;
             }
             --quickRecords;
-            for (std::size_t p = 0; p < N; ++p) {
+            eachColumn([&](auto p) {
                 const std::string_view value = (*record)[p];
                 const std::size_t size = value.size();
-                if (size > 2) {
-                    // A long value: this one and the rest of the record the slow way.
-                    give();
-                    for (std::size_t q = p; q < N; ++q)
-                        columns[q].appendWithBlank((*record)[q]);
-                    take();
-                    break;
-                }
                 Place& at = places[p];
                 // The value's length and the blank row's zero in one store.
                 const std::uint8_t pair[2] = {static_cast<std::uint8_t>(size), 0};
                 std::memcpy(at.lengths, pair, sizeof pair);
                 at.lengths += 2;
                 if (size == 0)
-                    continue;
+                    return;
                 // As in appendWithBlank: both bytes, the second zero for one digit.
                 const char first = value[0];
                 const char second =
@@ -271,7 +274,7 @@ void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Nex
                 at.text[0] = first;
                 at.text[1] = second;
                 at.text += size;
-            }
+            });
         }
     } catch (...) {
         give();

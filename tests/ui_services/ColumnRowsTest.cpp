@@ -97,6 +97,7 @@ TEST(ColumnRows, FillingFromRecordsGivesTheRowsOfOneValueAtATime) {
             r[p] = k % 101 == 7   ? std::string(3 + k % 400, 'L')
                    : k % 17 == 3  ? std::string()
                    : k % 211 == 5 ? std::string("\xc3\xa9")
+                   : k % 97 == 11 ? std::string("100") // just past the short values
                                   : std::to_string(k % 90 + 1);
         }
         records.push_back(r);
