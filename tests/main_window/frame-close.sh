@@ -31,8 +31,11 @@ fail() {
 }
 # Presses the window manager's close control of the window titled $1, then lets it act.
 close_frame() {
-    wmctrl -c "$1" || fail "no window '$1' to close"
-    sleep 1
+    for _ in $(seq 50); do # a window just shown may not be the manager's yet
+        wmctrl -c "$1" 2>/dev/null && { sleep 1; return 0; }
+        sleep 0.1
+    done
+    fail "no window '$1' to close"
 }
 running() { kill -0 "$app" 2>/dev/null; }
 

@@ -14,10 +14,16 @@ start_display() {
     done
 }
 
-# start_wm: openbox on that display; its process id in $wm.
+# start_wm: openbox on that display, waited for until it manages windows; its process id in $wm.
 start_wm() {
     openbox </dev/null >/dev/null 2>&1 &
     wm=$!
+    for _ in $(seq 100); do
+        wmctrl -m >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "the window manager did not start" >&2
+    return 1
 }
 
 # window TITLE: waits for a shown window whose title is exactly TITLE; prints its id.
