@@ -99,23 +99,57 @@ void ListColumn::setCurrentRow(qsizetype row) {
     viewport()->update();
 }
 
+const QStaticText* ListColumn::digitsText(std::string_view text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t index;
+    if (text.size() == 1 && digit(text[0]))
+        index = static_cast<std::size_t>(text[0] - '0');
+    else if (text.size() == 2 && digit(text[0]) && digit(text[1]))
+        index = 10 + static_cast<std::size_t>((text[0] - '0') * 10 + (text[1] - '0'));
+    else
+        return nullptr;
+    QStaticText& laid = digitsTexts_[index];
+    if (laid.text().isEmpty()) {
+        laid.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font());
+    }
+    return &laid;
+}
+
+void ListColumn::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        digitsTexts_ = {}; // laid out again in the new font
+    QAbstractScrollArea::changeEvent(event);
+}
+
 void ListColumn::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QPalette& pal = palette();
     const int width = viewport()->width();
     const qsizetype first = topRow();
     const qsizetype last = std::min<qsizetype>(count(), first + visibleRows() + 1);
+    // Where drawText would put a line centred in a row: the same place for laid-out digits.
+    const QFontMetricsF metrics(font());
+    const qreal lineTop =
+        (kRowHeight - (metrics.leading() + metrics.height())) / 2 + metrics.leading();
     for (qsizetype r = first; r < last; ++r) {
         const QRect box(0, static_cast<int>(r - first) * kRowHeight, width, kRowHeight);
         const bool selected = r == current_;
         if (selected)
             painter.fillRect(box, pal.color(QPalette::Highlight));
         // Every other row is blank: only the rows with text pay for laying it out.
-        if (!rows_.at(static_cast<std::size_t>(r)).empty()) {
+        const std::string_view text = rows_.at(static_cast<std::size_t>(r));
+        if (!text.empty()) {
             painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            // One line whatever the value holds: a CR or LF in it shows as a blank.
-            painter.drawText(box.adjusted(1, 0, 0, 0),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(r));
+            if (const QStaticText* digits = digitsText(text)) {
+                painter.drawStaticText(QPointF(box.left() + 1, box.top() + lineTop), *digits);
+            } else {
+                // One line whatever the value holds: a CR or LF in it shows as a blank.
+                painter.drawText(box.adjusted(1, 0, 0, 0),
+                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 shownText(r));
+            }
         }
         if (selected && hasFocus()) {
             painter.setPen(QPen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine));

@@ -3,6 +3,9 @@
 #include "ColumnRows.h"
 
 #include <QAbstractScrollArea>
+#include <QStaticText>
+
+#include <array>
 
 // A list control of one column of text rows, fixed row height, rows kept in the order added.
 // It draws only the rows in sight, so appending, clearing and scrolling cost the same at ten rows
@@ -46,9 +49,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
+    void changeEvent(QEvent* event) override;
+
 private:
     void rowsChanged();
+    // A row of one or two digits, as most are, laid out once for all rows: null for others.
+    const QStaticText* digitsText(std::string_view text);
 
     ColumnRows rows_;
+    // "0" to "9", then "00" to "99", each laid out when first drawn in the column's font.
+    std::array<QStaticText, 110> digitsTexts_;
     qsizetype current_ = -1;
 };

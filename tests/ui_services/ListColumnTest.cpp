@@ -1,6 +1,7 @@
 #include "ListColumn.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -97,6 +98,49 @@ private slots:
         QCOMPARE(list->row(2), QStringLiteral("a"));
     }
 
+    // Rows of one or two digits are laid out once and drawn from that: they must come out as
+    // any text drawn in its row does, in every font the column may have.
+    void digitsDrawAsAnyTextDoes_data() {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("11 px") << 11;
+        QTest::newRow("16 px") << 16;
+    }
+    void digitsDrawAsAnyTextDoes() {
+        QFETCH(int, pixelSize);
+        const QStringList texts = {QStringLiteral("7"),  QString(),           QStringLiteral("42"),
+                                   QStringLiteral("05"), QString(),           QStringLiteral("90"),
+                                   QStringLiteral("x7"), QStringLiteral("00")};
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(pixelSize);
+        ListColumn filled, empty;
+        for (ListColumn* list : {&filled, &empty}) {
+            list->resize(40, 140);
+            list->setFont(font);
+        }
+        for (const QString& text : texts)
+            filled.append(text);
+        // Drawn first in another font, whose layouts must not stay; then twice, so that the
+        // second paint draws from the texts laid out by the first.
+        QFont other = font;
+        other.setPixelSize(30);
+        filled.setFont(other);
+        filled.viewport()->grab();
+        filled.setFont(font);
+        QImage drawn;
+        for (int pass = 0; pass < 2; ++pass)
+            drawn = filled.viewport()->grab().toImage();
+
+        QImage expected = empty.viewport()->grab().toImage();
+        QPainter painter(&expected);
+        painter.setFont(font);
+        painter.setPen(filled.palette().color(QPalette::Text));
+        for (int r = 0; r < texts.size(); ++r)
+            painter.drawText(QRect(1, r * ListColumn::kRowHeight, filled.viewport()->width() - 1,
+                                   ListColumn::kRowHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts[r]);
+        painter.end();
+        QCOMPARE(drawn, expected);
+    }
     void aClickSelectsTheRowUnderThePointer() {
         auto list = column(100);
         list->show();
