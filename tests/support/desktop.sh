@@ -1,28 +1,49 @@
 # Sourced by the tests that drive windows on an X display: an Xvfb display and a window manager of
 # their own, and waits for windows by title, shown ones only (a hidden one may linger unmapped).
 
-# start_display: a free Xvfb display, exported as DISPLAY; its process id in $xvfb.
+# start_display: a free Xvfb display that answers, exported as DISPLAY; its process id in $xvfb.
 start_display() {
     local display=90
-    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=:$display
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X$display" ] && break
-        sleep 0.1
+    for _ in 1 2 3 4 5; do
+        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+            display=$((display + 1))
+        done
+        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+        xvfb=$!
+        export DISPLAY=:$display
+        for _ in $(seq 300); do
+            xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+            kill -0 "$xvfb" 2>/dev/null || break # another server took the number first
+            sleep 0.1
+        done
+        kill "$xvfb" 2>/dev/null || true
+        display=$((display + 1))
     done
+    echo "no X display could be started" >&2
+    return 1
 }
 
-# start_wm: openbox on that display, waited for until it manages windows; its process id in $wm.
+# start_wm: openbox on that display, waited for until it manages windows (started again should
+# it end first); its process id in $wm.
 start_wm() {
-    openbox </dev/null >/dev/null 2>&1 &
-    wm=$!
-    for _ in $(seq 100); do
-        wmctrl -m >/dev/null 2>&1 && return 0
-        sleep 0.1
+    local log
+    log=$(mktemp)
+    for _ in 1 2 3; do
+        openbox </dev/null >"$log" 2>&1 &
+        wm=$!
+        for _ in $(seq 300); do
+            if wmctrl -m >/dev/null 2>&1; then
+                rm -f "$log"
+                return 0
+            fi
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$wm" 2>/dev/null || true
     done
-    echo "the window manager did not start" >&2
+    echo "the window manager did not start:" >&2
+    cat "$log" >&2
+    rm -f "$log"
     return 1
 }
 
