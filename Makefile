@@ -54,8 +54,9 @@ win-gui:
 # Made again only when something it holds is newer than it.
 package-win: win-gui
 	installer=$$(ls $(WIN_GUI_BUILD)/drumo-*-win64.exe 2>/dev/null | head -1); \
-	if [ -z "$$installer" ] || [ -n "$$(find $(WIN_GUI_BUILD)/drumo.exe $(WIN_GUI_BUILD)/drumo-archive.exe \
-	    $(WIN_GUI_BUILD)/CMakeCache.txt CMakeLists.txt cmake data resources -newer "$$installer" | head -1)" ]; \
+	if [ -z "$$installer" ] || [ -n "$$(find $(WIN_GUI_BUILD)/drumo.exe \
+	    $(WIN_GUI_BUILD)/tools/drumo_archive/drumo-archive.exe $(WIN_GUI_BUILD)/CPackConfig.cmake \
+	    CMakeLists.txt cmake data resources -newer "$$installer" | head -1)" ]; \
 	then cd $(WIN_GUI_BUILD) && cpack -G NSIS; fi
 
 # Those tests under Wine, the windows with the real windows platform on an Xvfb display; the
