@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -74,32 +73,16 @@ void BM_Statistics(benchmark::State& state) {
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
 }
-// The statistics core against the bare reader, taken in turns in each iteration so that both
-// meet the machine in the same state: "ratio" is the core's time over the reader's, summed over
-// the iterations. Arguments as below.
+// The statistics core against the bare reader (see timeAgainstReader). Arguments as below.
 void BM_StatisticsAgainstReader(benchmark::State& state) {
-    const int times = static_cast<int>(state.range(0));
-    const std::string& path = BenchInputs::get().archive(times);
-    double reading = 0, computing = 0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        {
-            archive::ArchiveReader reader(path);
-            while (!reader.atEnd())
-                benchmark::DoNotOptimize(reader.readRecordView());
-        }
-        const auto read = Clock::now();
+    const std::string& path = BenchInputs::get().archive(static_cast<int>(state.range(0)));
+    timeAgainstReader(state, path, [&] {
         const stats::Statistics figures = stats::computeStatistics(path, state.range(1) != 0);
-        const auto computed = Clock::now();
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);
         }
-        reading += std::chrono::duration<double>(read - start).count();
-        computing += std::chrono::duration<double>(computed - read).count();
-    }
-    state.counters["ratio"] = computing / reading;
+    });
 }
 BENCHMARK(BM_StatisticsAgainstReader)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 

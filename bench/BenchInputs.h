@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "History.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,3 +77,26 @@ private:
     std::string once_;
     std::map<int, std::string> paths_;
 };
+
+// `work` and the bare reader of the archive at `path`, taken in turns in each iteration so that
+// both meet the machine in the same state: the counter "ratio" is work's time over the reader's,
+// summed over the iterations. The time shown is the two together.
+template <typename Work>
+void timeAgainstReader(benchmark::State& state, const std::string& path, Work&& work) {
+    double reading = 0, working = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            archive::ArchiveReader reader(path);
+            while (!reader.atEnd())
+                benchmark::DoNotOptimize(reader.readRecordView());
+        }
+        const auto read = Clock::now();
+        work();
+        const auto worked = Clock::now();
+        reading += std::chrono::duration<double>(read - start).count();
+        working += std::chrono::duration<double>(worked - read).count();
+    }
+    state.counters["ratio"] = working / reading;
+}

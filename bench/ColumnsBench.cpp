@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,29 +78,11 @@ void BM_BareReader(benchmark::State& state) {
 BENCHMARK(BM_BareReader)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCommand)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The load against the bare reader, taken in turns in each iteration, so that both meet the
-// machine in the same state: "ratio" is the load's time over the reader's, summed over the
-// iterations. The time shown is the two together.
+// The load against the bare reader (see timeAgainstReader).
 void BM_LoadAgainstReader(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
-    const std::string& path = BenchInputs::get().archive(times);
     ShownForm shown;
-    double reading = 0, loading = 0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        {
-            archive::ArchiveReader reader(path);
-            while (!reader.atEnd())
-                benchmark::DoNotOptimize(reader.readRecordView());
-        }
-        const auto read = Clock::now();
-        shown.load(times);
-        const auto loaded = Clock::now();
-        reading += std::chrono::duration<double>(read - start).count();
-        loading += std::chrono::duration<double>(loaded - read).count();
-    }
-    state.counters["ratio"] = loading / reading;
+    timeAgainstReader(state, BenchInputs::get().archive(times), [&] { shown.load(times); });
 }
 BENCHMARK(BM_LoadAgainstReader)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgainstReader)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -49,16 +49,8 @@ public:
         std::uint8_t* lengths = lengths_.claimUnchecked(2);
         lengths[0] = static_cast<std::uint8_t>(size);
         lengths[1] = 0;
-        if (size == 0)
-            return;
-        // Both bytes whatever the length (there is room), the second zero for one digit: no
-        // guess at one digit or two, which mix in every column. Read before writing: a byte
-        // written might be any of these as far as the compiler knows.
-        const char first = text[0];
-        const char second = static_cast<char>(text[size - 1] & -static_cast<int>(size >> 1));
-        char* out = text_.claimUnchecked(size);
-        out[0] = first;
-        out[1] = second;
+        if (size != 0)
+            text_.setTail(putShort(text_.tail(), text));
     }
 
     // Fills columns from records, each value followed by its blank row, as a load does: `next()`
@@ -191,6 +183,18 @@ private:
 
     std::size_t length(std::size_t row) const;
     void appendRare(std::string_view text);
+    // Writes a value of one or two bytes at `out`, where there is room for two, and gives where
+    // the next goes. Both bytes whatever the length, the second zero for one digit: no guess at
+    // one digit or two, which mix in every column. Read before writing: a byte written might be
+    // any of these as far as the compiler knows.
+    static char* putShort(char* out, std::string_view text) {
+        const std::size_t size = text.size();
+        const char first = text[0];
+        const char second = static_cast<char>(text[size - 1] & -static_cast<int>(size >> 1));
+        out[0] = first;
+        out[1] = second;
+        return out + size;
+    }
 
     Array<char> text_;
     Array<std::uint8_t> lengths_;
@@ -265,15 +269,8 @@ void ColumnRows::appendRecordsWithBlanks(std::array<ColumnRows, N>& columns, Nex
                 const std::uint8_t pair[2] = {static_cast<std::uint8_t>(size), 0};
                 std::memcpy(at.lengths, pair, sizeof pair);
                 at.lengths += 2;
-                if (size == 0)
-                    return;
-                // As in appendWithBlank: both bytes, the second zero for one digit.
-                const char first = value[0];
-                const char second =
-                    static_cast<char>(value[size - 1] & -static_cast<int>(size >> 1));
-                at.text[0] = first;
-                at.text[1] = second;
-                at.text += size;
+                if (size != 0)
+                    at.text = putShort(at.text, value);
             });
         }
     } catch (...) {
