@@ -30,64 +30,62 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
     if (draw_ == 0)
         throw archive::Failure(archive::Failure::Kind::Read,
                                "more draws than the statistics can count");
-    // Counted along rather than divided out of the record count: this runs for every record.
-    const std::size_t wheel = wheel_;
-    const std::uint32_t archiveDraw = draw_;
     ++records_;
-    // A record with a first value is not empty: only the rest need looking at otherwise.
-    const bool empty =
-        record[0].empty() &&
-        std::all_of(record.begin() + 1, record.end(), [](std::string_view v) { return v.empty(); });
-    if (!empty) {
-        Running& r = wheels_[wheel];
-        const std::uint32_t counted = ++r.draws;
-        // The record's numbers as bits, for "all wheels", with no branch on which half a number
-        // falls in: that would be mispredicted on every third value.
-        std::uint64_t low = 0, high = 0; // 1 to 63, 64 to 90
-        for (std::string_view value : record) {
-            const int n = archive::lottoNumber(value).value_or(0);
-            if (n == 0) {
-                ++r.notNumbers;
-                continue;
-            }
-            if (!r.see(n, counted, archiveDraw))
-                continue; // twice in one record: it came out once
-            const std::uint64_t bit = std::uint64_t{1} << (n & 63);
-            const std::uint64_t inHigh = std::uint64_t{0} - static_cast<std::uint64_t>(n >> 6);
-            low |= bit & ~inHigh;
-            high |= bit & inHigh;
-        }
-        drawLow_ |= low;
-        drawHigh_ |= high;
-        drawCounted_ = true;
+    std::array<std::uint8_t, archive::kFieldsPerRecord>& numbers = drawNumbers_[wheel_];
+    std::size_t lengths = 0;
+    unsigned notNumbers = 0;
+    for (std::size_t f = 0; f < numbers.size(); ++f) {
+        const int n = archive::lottoNumber(record[f]).value_or(0);
+        numbers[f] = static_cast<std::uint8_t>(n);
+        notNumbers += n == 0;
+        lengths |= record[f].size();
+    }
+    if (lengths != 0) { // not all empty
+        wheels_[wheel_].notNumbers += notNumbers;
+        countedWheels_ |= 1u << wheel_;
     }
     if (++wheel_ == kWheels) {
-        settleDraw();
-        wheel_ = 0;
-        ++draw_;
+        if (allWheels_)
+            settleDraw<true>();
+        else
+            settleDraw<false>();
     }
 }
 
-void StatisticsBuilder::settleDraw() {
-    if (allWheels_ && drawCounted_) {
-        const std::uint32_t counted = ++all_.draws;
-        const auto see = [&](std::size_t n) {
-            all_.maxGap[n] =
-                std::max<std::uint32_t>(all_.maxGap[n], counted - 1 - all_.lastSeen[n]);
-            all_.lastSeen[n] = counted;
-        };
-        for (std::uint64_t word = drawLow_; word != 0; word &= word - 1)
-            see(static_cast<std::size_t>(std::countr_zero(word)));
-        for (std::uint64_t word = drawHigh_; word != 0; word &= word - 1)
-            see(64 + static_cast<std::size_t>(std::countr_zero(word)));
+template <bool kAll> void StatisticsBuilder::settleDraw() {
+    // "All wheels" sees the draw's numbers as they come, wheel after wheel; a number already
+    // seen in the draw (about one time in four) leaves its figures as they are, with no branch.
+    const std::uint32_t allCounted = all_.draws + 1;
+    for (std::size_t w = 0; w < kWheels; ++w) {
+        if ((countedWheels_ & (1u << w)) == 0)
+            continue;
+        Running& r = wheels_[w];
+        const std::uint32_t counted = ++r.draws;
+        for (const std::uint8_t n : drawNumbers_[w]) {
+            if (kAll) {
+                AllWheels::Slot& s = all_.perNumber[n];
+                const std::uint32_t gap =
+                    s.lastSeen == allCounted ? 0 : allCounted - 1 - s.lastSeen;
+                s.maxGap = std::max(s.maxGap, gap);
+                s.lastSeen = allCounted;
+            }
+            r.see(n, counted, draw_);
+        }
     }
-    drawLow_ = drawHigh_ = 0;
-    drawCounted_ = false;
+    if (kAll && countedWheels_ != 0)
+        all_.draws = allCounted;
+    countedWheels_ = 0;
+    wheel_ = 0;
+    ++draw_;
 }
 
 Statistics StatisticsBuilder::finish() {
-    if (wheel_ != 0)
-        settleDraw(); // a partial last draw
+    if (wheel_ != 0) { // a partial last draw
+        if (allWheels_)
+            settleDraw<true>();
+        else
+            settleDraw<false>();
+    }
     Statistics s;
     s.records = records_;
     for (std::size_t w = 0; w < kWheels; ++w)
@@ -106,8 +104,9 @@ Statistics StatisticsBuilder::finish() {
                     (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
                     figures.lastDraw = onWheel.lastDraw;
             }
-            figures.currentDelay = all_.draws - all_.lastSeen[n];
-            figures.maxDelay = std::max<std::uint64_t>(all_.maxGap[n], figures.currentDelay);
+            figures.currentDelay = all_.draws - all_.perNumber[n].lastSeen;
+            figures.maxDelay =
+                std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
         }
     }
     return s;

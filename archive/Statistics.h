@@ -65,12 +65,13 @@ private:
         };
         std::uint32_t draws = 0;
         std::uint64_t notNumbers = 0;
+        // [1] to [90]; [0] takes the values that are not numbers, and is never read.
         std::array<Slot, kNumbers + 1> perNumber{};
-        // Counts the number in counted draw `counted` (from 1); false if it was already.
-        bool see(int number, std::uint32_t counted, std::uint32_t archiveDraw) {
-            Slot& s = perNumber[static_cast<std::size_t>(number)];
+        // Counts the number in counted draw `counted` (from 1), once however often it is there.
+        void see(std::size_t number, std::uint32_t counted, std::uint32_t archiveDraw) {
+            Slot& s = perNumber[number];
             if (s.lastSeen == counted)
-                return false;
+                return;
             // The run without the number ends before this draw.
             const std::uint32_t gap = counted - 1 - s.lastSeen;
             if (gap > s.maxGap)
@@ -78,18 +79,21 @@ private:
             s.lastSeen = counted;
             ++s.frequency;
             s.lastDraw = archiveDraw;
-            return true;
         }
         WheelStats result() const;
     };
 
-    // "All wheels" sees each number once per draw, when the draw is complete. Only its delays
-    // run here: its frequencies and last draws follow from the wheels' own at the end.
-    void settleDraw();
+    // Counts the open draw's numbers, and for "all wheels" each of them once.
+    template <bool kAll> void settleDraw();
+    // "All wheels" runs only its delays here: its frequencies and last draws follow from the
+    // wheels' own at the end.
     struct AllWheels {
+        struct Slot {
+            std::uint32_t lastSeen = 0; // as in Running::Slot
+            std::uint32_t maxGap = 0;
+        };
         std::uint32_t draws = 0;
-        std::array<std::uint32_t, kNumbers + 1> lastSeen{}; // as in Running::Slot
-        std::array<std::uint32_t, kNumbers + 1> maxGap{};
+        std::array<Slot, kNumbers + 1> perNumber{};
     };
 
     std::array<Running, kWheels> wheels_{};
@@ -97,10 +101,11 @@ private:
     std::uint64_t records_ = 0;
     std::size_t wheel_ = 0;  // of the next record, from 0
     std::uint32_t draw_ = 1; // the archive draw of the next record; 0 once past the last
-    // The open draw's numbers over all its wheels, as bits (1 to 63, 64 to 90), and whether any
-    // of its wheels counts.
-    std::uint64_t drawLow_ = 0, drawHigh_ = 0;
-    bool drawCounted_ = false;
+    // The open draw's values as numbers, 0 for any that is not one, and as bits the wheels
+    // whose record counts. Counting a value writes where only the value says; a draw's worth
+    // of those writes at a time, apart from the reading, costs less than each in its turn.
+    std::array<std::array<std::uint8_t, archive::kFieldsPerRecord>, kWheels> drawNumbers_{};
+    unsigned countedWheels_ = 0;
     bool allWheels_;
 };
 

@@ -85,6 +85,22 @@ TEST(Statistics, APartialLastDrawCountsAsFarAsItGoes) {
     EXPECT_EQ(s.wheels[stats::kAllWheels].numbers[7].currentDelay, 1u);
 }
 
+TEST(Statistics, ADrawWithEveryRecordEmptyCountsForNoWheel) {
+    std::vector<Record> records = threeDraws();
+    records.resize(40); // a fourth draw, all empty
+    records.push_back({"1", "", "", "", ""});
+    const stats::Statistics s = of(records);
+    EXPECT_EQ(s.wheels[0].draws, 4u);
+    EXPECT_EQ(s.wheels[stats::kAllWheels].draws, 4u);
+    // 1 came out in draws 1, 2 and 5: one counted draw without it, not two.
+    for (const std::size_t w : {std::size_t{0}, std::size_t{stats::kAllWheels}}) {
+        const stats::NumberStats& one = s.wheels[w].numbers[1];
+        EXPECT_EQ(one.maxDelay, 1u) << w;
+        EXPECT_EQ(one.currentDelay, 0u) << w;
+        EXPECT_EQ(one.lastDraw, 5u) << w;
+    }
+}
+
 // The whole history, against figures computed here straight from the history file.
 TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
     std::ifstream in(DRUMO_HISTORY);
