@@ -34,6 +34,9 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
     std::array<std::uint8_t, archive::kFieldsPerRecord>& numbers = drawNumbers_[wheel_];
     std::size_t lengths = 0;
     unsigned notNumbers = 0;
+    // Both five-value loops written out, which GCC does not do by itself at -O2: a few hundredths
+    // of the whole.
+#pragma GCC unroll 5
     for (std::size_t f = 0; f < numbers.size(); ++f) {
         const int n = archive::lottoNumber(record[f]).value_or(0);
         numbers[f] = static_cast<std::uint8_t>(n);
@@ -61,6 +64,7 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
             continue;
         Running& r = wheels_[w];
         const std::uint32_t counted = ++r.draws;
+#pragma GCC unroll 5
         for (const std::uint8_t n : drawNumbers_[w]) {
             if (kAll) {
                 AllWheels::Slot& s = all_.perNumber[n];
