@@ -4,7 +4,6 @@
 #include "Number.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace stats {
 
