@@ -30,7 +30,7 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         throw archive::Failure(archive::Failure::Kind::Read,
                                "more draws than the statistics can count");
     ++records_;
-    std::array<std::uint8_t, archive::kFieldsPerRecord>& numbers = drawNumbers_[wheel_];
+    auto& numbers = drawNumbers_[wheel_];
     std::size_t lengths = 0;
     unsigned notNumbers = 0;
     // Both five-value loops written out, which GCC does not do by itself at -O2: a few hundredths
@@ -46,12 +46,15 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         wheels_[wheel_].notNumbers += notNumbers;
         countedWheels_ |= 1u << wheel_;
     }
-    if (++wheel_ == kWheels) {
-        if (allWheels_)
-            settleDraw<true>();
-        else
-            settleDraw<false>();
-    }
+    if (++wheel_ == kWheels)
+        settleDraw();
+}
+
+void StatisticsBuilder::settleDraw() {
+    if (allWheels_)
+        settleDraw<true>();
+    else
+        settleDraw<false>();
 }
 
 template <bool kAll> void StatisticsBuilder::settleDraw() {
@@ -83,12 +86,8 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
 }
 
 Statistics StatisticsBuilder::finish() {
-    if (wheel_ != 0) { // a partial last draw
-        if (allWheels_)
-            settleDraw<true>();
-        else
-            settleDraw<false>();
-    }
+    if (wheel_ != 0)
+        settleDraw(); // a partial last draw
     Statistics s;
     s.records = records_;
     for (std::size_t w = 0; w < kWheels; ++w)

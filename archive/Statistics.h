@@ -84,6 +84,7 @@ private:
     };
 
     // Counts the open draw's numbers, and for "all wheels" each of them once.
+    void settleDraw();
     template <bool kAll> void settleDraw();
     // "All wheels" runs only its delays here: its frequencies and last draws follow from the
     // wheels' own at the end.
