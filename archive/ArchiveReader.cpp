@@ -26,7 +26,7 @@ const char* findQuote(const char* p, const char* end) {
 // that had doubled quotes to undo. When `final` is false the data may go on past `end`, so any
 // decision that depends on what follows `end` asks for more instead of guessing.
 Parse parseField(const char*& p, const char* end, bool final, std::string_view& value,
-                 std::string& unquoted) {
+                 std::string& unquoted, RecordEnding& ending) {
     while (p < end && isBlank(*p))
         ++p;
     if (p == end)
@@ -41,6 +41,7 @@ Parse parseField(const char*& p, const char* end, bool final, std::string_view& 
                 if (!final)
                     return Parse::NeedMore;
                 // An unclosed quote takes the rest of the data.
+                ending = RecordEnding::OpenQuote;
                 if (doubled)
                     unquoted.append(p, end);
                 value = doubled ? std::string_view(unquoted) : std::string_view(start, end - start);
@@ -76,8 +77,13 @@ Parse parseField(const char*& p, const char* end, bool final, std::string_view& 
         value = std::string_view(start, last - start);
     }
 
-    if (p == end)
-        return final ? Parse::Done : Parse::NeedMore;
+    if (p == end) {
+        if (!final)
+            return Parse::NeedMore;
+        if (ending == RecordEnding::Terminated)
+            ending = RecordEnding::NoLineEnd;
+        return Parse::Done;
+    }
     if (*p == '\r') {
         if (p + 1 == end && !final)
             return Parse::NeedMore;
@@ -159,7 +165,6 @@ bool ArchiveReader::fill() {
         return false;
     }
     end_ += static_cast<std::size_t>(n);
-    lastByte_ = static_cast<unsigned char>(buffer_[end_ - 1]);
     buffer_[end_] = '"';
     return true;
 }
@@ -182,8 +187,9 @@ const RecordView& ArchiveReader::readRecordView() {
             return view_;
         }
         Parse result = Parse::Done;
+        lastEnding_ = RecordEnding::Terminated;
         for (int f = 0; f < kFieldsPerRecord && result == Parse::Done; ++f)
-            result = parseField(p, end, eof_, view_[f], unquoted_[f]);
+            result = parseField(p, end, eof_, view_[f], unquoted_[f], lastEnding_);
         if (result == Parse::Done) {
             pos_ = static_cast<std::size_t>(p - buffer_.data());
             ++recordsRead_;

@@ -10,6 +10,13 @@
 
 namespace archive {
 
+// How a record read ends. Only the last record of a file can end other than Terminated.
+enum class RecordEnding {
+    Terminated, // by its line end (or a comma), as every record the writer writes
+    NoLineEnd,  // by the end of the data, just after a value
+    OpenQuote,  // by the end of the data inside a quoted value, which took the rest of it
+};
+
 // Reads the records of an archive one by one, through a buffer, so that an archive of any length
 // costs the same per record and a record longer than the buffer still reads whole.
 class ArchiveReader {
@@ -41,12 +48,12 @@ public:
     }
 
     std::uint64_t recordsRead() const { return recordsRead_; }
+    // How the record read last ended.
+    RecordEnding lastEnding() const { return lastEnding_; }
     // The file's length in bytes when it was opened.
     std::uint64_t fileSize() const { return fileSize_; }
     // Offset in the file of the next byte to be read.
     std::uint64_t offset() const { return discarded_ + pos_; }
-    // The last byte read from the file so far, or -1 before any; at the end, the file's last byte.
-    int lastByte() const { return lastByte_; }
 
 private:
     // Reads more data behind what is left unread; false once the file has no more.
@@ -67,7 +74,7 @@ private:
     std::uint64_t recordsRead_ = 0;
     std::uint64_t fileSize_ = 0;
     std::size_t maxRecordBytes_;
-    int lastByte_ = -1;
+    RecordEnding lastEnding_ = RecordEnding::Terminated;
     RecordView view_;
     // Where a value with doubled quotes is put together.
     std::array<std::string, kFieldsPerRecord> unquoted_;

@@ -1,135 +1,200 @@
 #include "ArchiveWriter.h"
 
-#include <charconv>
+#include "ArchiveShape.h"
+#include "DrawMark.h"
+
+#include <ctime>
+#include <vector>
 
 namespace archive {
 namespace {
 
-// Reads a small file whole; empty when it cannot be read.
-std::string readSmallFile(FileOps& ops, const std::string& path) {
+constexpr std::size_t kChunk = 1 << 16;
+
+// Reads a small file whole; nothing when it cannot be read.
+std::optional<std::string> readSmallFile(FileOps& ops, const std::string& path) {
     const int handle = ops.openForRead(path);
     if (handle < 0)
-        return {};
+        return std::nullopt;
     std::string text;
-    char chunk[64];
-    for (std::int64_t n; text.size() < 64 && (n = ops.read(handle, chunk, sizeof chunk)) > 0;)
+    char chunk[4096];
+    std::int64_t n = 0;
+    while (text.size() < kChunk && (n = ops.read(handle, chunk, sizeof chunk)) > 0)
         text.append(chunk, static_cast<std::size_t>(n));
     ops.close(handle);
+    if (n < 0)
+        return std::nullopt;
     return text;
 }
 
 } // namespace
 
-std::string drawMarkerPath(const std::string& archive) {
-    return archive + ".drawing";
+std::optional<std::string> createBeside(FileOps& ops, const std::string& path,
+                                        const std::string& suffix, int& handle) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + suffix + stamp;
+    for (int n = 1; n < 100; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if ((handle = ops.createNew(name)) >= 0)
+            return name;
+    }
+    return std::nullopt;
 }
 
-ArchiveWriter::ArchiveWriter(const std::string& path, FileOps& ops, Locking locking)
+ArchiveWriter::ArchiveWriter(const std::string& path, FileOps& ops, Locking locking,
+                             Unproven unproven)
     : ops_(ops)
-    , path_(path) {
-    open(locking);
+    , name_(path) {
+    open(locking, unproven);
 }
 
-void ArchiveWriter::open(Locking locking) {
+void ArchiveWriter::open(Locking locking, Unproven unproven) {
     // A lock taken on a file that an import has just renamed away would guard nothing: open
     // again until the lock is on the file the name stands for.
     for (int attempt = 0;; ++attempt) {
-        handle_ = ops_.openForAppend(path_);
+        handle_ = ops_.openForAppend(name_);
         if (handle_ < 0)
             throw Failure(Failure::Kind::Open,
-                          "cannot open '" + path_ + "' for appending: " + ops_.lastError());
+                          "cannot open '" + name_ + "' for appending: " + ops_.lastError());
         if (!ops_.isRegularFile(handle_)) {
             ops_.close(handle_);
             handle_ = -1;
-            throw Failure(Failure::Kind::Open, "'" + path_ + "' is not a regular file");
+            throw Failure(Failure::Kind::Open, "'" + name_ + "' is not a regular file");
         }
         if (locking == Locking::None)
             break;
         if (!ops_.tryLock(handle_)) {
             ops_.close(handle_);
             handle_ = -1;
-            throw Failure(Failure::Kind::Busy, "'" + path_ + "' is in use by another writer");
+            throw Failure(Failure::Kind::Busy, "'" + name_ + "' is in use by another writer");
         }
-        if (ops_.isFileAt(handle_, path_))
+        if (ops_.isFileAt(handle_, name_))
             break;
         ops_.close(handle_);
         handle_ = -1;
         if (attempt == 3)
-            throw Failure(Failure::Kind::Busy, "'" + path_ + "' keeps being replaced");
+            throw Failure(Failure::Kind::Busy, "'" + name_ + "' keeps being replaced");
     }
-    if (locking == Locking::Exclusive)
-        recoverInterruptedDraw();
+    // Resolved once the file exists, so that a link to a file not made yet names its target.
+    resolved_ = ops_.resolve(name_);
+    identity_ = ops_.identity(handle_).value_or(FileIdentity{});
+    if (locking == Locking::Exclusive) {
+        try {
+            recoverInterruptedDraw(unproven);
+        } catch (...) {
+            ops_.close(handle_);
+            handle_ = -1;
+            throw;
+        }
+    }
     startSize_ = ops_.size(handle_);
 }
 
 ArchiveWriter::~ArchiveWriter() {
     if (handle_ >= 0) {
-        if (drawStart_ >= 0)
-            abandonDraw();
         ops_.sync(handle_);
         ops_.close(handle_);
     }
 }
 
-// A marker left behind means its writer died inside a draw: what follows the offset it holds is
-// that draw's first wheels, which no complete draw can follow.
-void ArchiveWriter::recoverInterruptedDraw() {
-    const std::string marker = drawMarkerPath(path_);
-    const std::string text = readSmallFile(ops_, marker);
-    if (text.empty())
+// A side file left behind means its writer died inside a draw, or could not remove it after.
+// It is trusted only as far as it proves itself (DrawMark.h); until it does, nothing is cut.
+void ArchiveWriter::recoverInterruptedDraw(Unproven unproven) {
+    const std::string mark = drawMarkPath(resolved_);
+    if (!ops_.exists(mark))
         return;
-    std::int64_t offset = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), offset);
-    const std::int64_t size = ops_.size(handle_);
-    if (error == std::errc() && offset >= 0 && size > offset) {
-        if (!ops_.truncate(handle_, offset))
-            throw Failure(Failure::Kind::Write, "cannot cut the interrupted draw off '" + path_ +
-                                                    "': " + ops_.lastError());
-        recoveredBytes_ = size - offset;
+    const ArchiveShape shape = readShape(resolved_, ops_);
+    // Nothing past the last whole draw: whatever the side file says, it has nothing to cut.
+    if (shape.whole()) {
+        ops_.removeFile(mark);
+        return;
     }
-    removeMarker();
+    const std::optional<std::string> text = readSmallFile(ops_, mark);
+    const std::optional<std::string> why =
+        text ? disproveDraw(ops_, *text, resolved_, identity_, shape)
+             : std::optional<std::string>("it cannot be read: " + ops_.lastError());
+    if (!why) {
+        const std::int64_t size = ops_.size(handle_);
+        // Killed after the cut, before the side file goes: the archive then ends with whole
+        // draws, so the next writer only removes the side file.
+        recoveredCopy_ = cutBack(static_cast<std::int64_t>(shape.wholeDrawsEnd));
+        recoveredBytes_ = size - static_cast<std::int64_t>(shape.wholeDrawsEnd);
+        ops_.removeFile(mark);
+        return;
+    }
+    if (unproven == Unproven::Refuse)
+        throw Failure(Failure::Kind::Interrupted,
+                      "'" + name_ + "' ends with part of a draw (" + shape.problem +
+                          ") that its side file " + mark +
+                          " does not show to be an interrupted draw entry's, because " + *why +
+                          "; nothing was cut");
+    unprovenDraw_ = why;
 }
 
-void ArchiveWriter::removeMarker() {
-    ops_.removeFile(drawMarkerPath(path_));
-}
-
-void ArchiveWriter::beginDraw() {
+std::string ArchiveWriter::cutBack(std::int64_t offset) {
     const std::int64_t size = ops_.size(handle_);
-    const std::string marker = drawMarkerPath(path_);
-    ops_.removeFile(marker);
-    const int handle = ops_.createNew(marker);
-    const std::string offset = std::to_string(size);
-    const bool written = handle >= 0 && ops_.write(handle, offset.data(), offset.size()) ==
-                                            static_cast<std::int64_t>(offset.size());
-    if (handle >= 0)
-        ops_.close(handle);
-    // Without a marker (a folder we may not write in) only a crash can leave part of the draw.
-    if (!written)
-        ops_.removeFile(marker);
     if (size < 0)
-        throw Failure(Failure::Kind::Write, "cannot read the length of '" + path_ + "'");
-    drawStart_ = size;
+        throw Failure(Failure::Kind::Write, "cannot read the length of '" + name_ + "'");
+    if (size <= offset)
+        return {};
+    int side = -1;
+    const std::optional<std::string> sideName = createBeside(ops_, resolved_, ".cut-", side);
+    if (!sideName)
+        throw Failure(Failure::Kind::Write, "cannot keep the " + std::to_string(size - offset) +
+                                                " bytes to be cut off '" + name_ + "' beside it: " +
+                                                ops_.lastError() + "; nothing was cut");
+    bool saved = false;
+    if (const int source = ops_.openForRead(resolved_); source >= 0) {
+        std::vector<char> chunk(kChunk);
+        std::int64_t at = offset, n = 1;
+        while (at < size && n > 0) {
+            const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - at, kChunk));
+            n = ops_.readAt(source, at, chunk.data(), want);
+            if (n > 0 && !writeAll(ops_, side, chunk.data(), static_cast<std::size_t>(n)))
+                n = -1;
+            at += n > 0 ? n : 0;
+        }
+        saved = at == size;
+        ops_.close(source);
+    }
+    const std::string why = ops_.lastError();
+    saved = ops_.sync(side) && saved;
+    saved = ops_.close(side) && saved;
+    if (!saved) {
+        ops_.removeFile(*sideName);
+        throw Failure(Failure::Kind::Write, "cannot keep the bytes to be cut off '" + name_ +
+                                                "' in " + *sideName + ": " + why +
+                                                "; nothing was cut");
+    }
+    // Killed here: the archive is as it was and the copy lies beside it; whoever cuts next
+    // keeps a copy of its own.
+    if (!ops_.truncate(handle_, offset) || !ops_.sync(handle_))
+        throw Failure(Failure::Kind::Write, "cannot cut '" + name_ + "' back: " + ops_.lastError() +
+                                                "; the tail is also in " + *sideName);
+    cutEnd_ = -1;
+    return *sideName;
 }
 
-void ArchiveWriter::commitDraw() {
-    if (!ops_.sync(handle_))
-        throw Failure(Failure::Kind::Write, "cannot save '" + path_ + "' to disk");
-    removeMarker();
-    drawStart_ = -1;
+bool ArchiveWriter::replaceWith(const std::string& temporary) {
+    if (handle_ < 0)
+        return false;
+    const int held = handle_;
+    handle_ = -1;
+    return ops_.replaceHeld(held, temporary, resolved_);
 }
 
-bool ArchiveWriter::abandonDraw() {
-    if (drawStart_ < 0 || handle_ < 0)
-        return true;
-    const std::int64_t size = ops_.size(handle_);
-    // Where our last write ended: when that is still the end, nobody appended after us.
-    const std::int64_t ours = cutEnd_ >= 0 ? cutEnd_ : ops_.position(handle_);
-    const bool whole = size == drawStart_ || (size == ours && ops_.truncate(handle_, drawStart_));
-    // A marker that cannot be honoured now must not cut somebody else's records later.
-    removeMarker();
-    drawStart_ = -1;
-    return whole;
+std::int64_t ArchiveWriter::writtenEnd() {
+    if (cutEnd_ >= 0)
+        return cutEnd_;
+    return wrote_ ? ops_.position(handle_) : -1;
 }
 
 void ArchiveWriter::append(const Record& record) {
@@ -147,36 +212,41 @@ void ArchiveWriter::append(const std::vector<Record>& records) {
 
 void ArchiveWriter::writeWhole(const std::string& bytes) {
     if (handle_ < 0)
-        throw Failure(Failure::Kind::Write, "'" + path_ + "' is closed");
+        throw Failure(Failure::Kind::Write, "'" + name_ + "' is closed");
     std::size_t written = 0;
     while (written < bytes.size()) {
         const std::int64_t n = ops_.write(handle_, bytes.data() + written, bytes.size() - written);
         if (n <= 0) {
             const std::string why = ops_.lastError();
-            // Cut our partial record off again, but only when nobody appended after it.
+            // Cut our partial record off again, but only when nobody appended after it: it is
+            // what this very call wrote, as if the write had not happened.
             if (written > 0) {
                 const std::int64_t end = ops_.position(handle_);
                 if (end >= 0 && ops_.size(handle_) == end &&
                     ops_.truncate(handle_, end - static_cast<std::int64_t>(written)))
                     cutEnd_ = end - static_cast<std::int64_t>(written);
             }
-            throw Failure(Failure::Kind::Write, "cannot write to '" + path_ + "': " + why);
+            throw Failure(Failure::Kind::Write, "cannot write to '" + name_ + "': " + why);
         }
         written += static_cast<std::size_t>(n);
+        wrote_ = true;
     }
     cutEnd_ = -1;
+}
+
+void ArchiveWriter::sync() {
+    if (handle_ < 0 || !ops_.sync(handle_))
+        throw Failure(Failure::Kind::Write, "cannot save '" + name_ + "' to disk");
 }
 
 void ArchiveWriter::close() {
     if (handle_ < 0)
         return;
-    if (drawStart_ >= 0)
-        abandonDraw();
     const bool synced = ops_.sync(handle_);
     const bool closed = ops_.close(handle_);
     handle_ = -1;
     if (!synced || !closed)
-        throw Failure(Failure::Kind::Write, "cannot save '" + path_ + "' to disk");
+        throw Failure(Failure::Kind::Write, "cannot save '" + name_ + "' to disk");
 }
 
 void deleteArchive(const std::string& path, FileOps& ops) {

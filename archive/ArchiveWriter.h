@@ -3,6 +3,7 @@
 #include "FileOps.h"
 #include "Record.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,19 +14,24 @@ namespace archive {
 // ends on a whole record.
 //
 // A record's wheel is known only from its position, so a writer also keeps whole draws: it holds
-// the archive's exclusive lock while it is open, and a draw begun with beginDraw() either ends
-// with commitDraw() or is cut back off the file, by abandonDraw() or, after a crash, by the next
-// writer to open the archive.
+// the archive's exclusive lock while it is open, and on opening it settles a draw entry that was
+// interrupted (DrawTransaction.h, DrawMark.h): its part is cut off only when the side file
+// proves it to be that draw's, and a copy of it is kept beside the archive first.
 class ArchiveWriter {
 public:
     enum class Locking { Exclusive, None };
+    // What opening does when the archive ends with part of a draw that the side file does not
+    // prove to be an interrupted entry's: refuse, with Failure(Interrupted), or open and report
+    // it through unprovenDraw(), for repair, which judges the tail by its records alone.
+    enum class Unproven { Refuse, Report };
 
     // Creates the file when missing; throws Failure(Open) for an empty name, a folder, a device or
     // anything that cannot be created or written, and Failure(Busy) when another writer holds it.
     // Locking::None is for appenders that must not wait for a lock, such as the tests of the
     // atomic append itself.
     explicit ArchiveWriter(const std::string& path, FileOps& ops = FileOps::native(),
-                           Locking locking = Locking::Exclusive);
+                           Locking locking = Locking::Exclusive,
+                           Unproven unproven = Unproven::Refuse);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -35,43 +41,62 @@ public:
     // All the records in one write: they all reach the file, or none does.
     void append(const std::vector<Record>& records);
 
-    // Marks where a draw starts, so that a crash before commitDraw() cannot leave part of it.
-    void beginDraw();
-    // The draw is whole: it is synced to disk and no longer cut back.
-    void commitDraw();
-    // Cuts the file back to where the draw began, unless somebody else appended since; true when
-    // the file holds no part of the draw any more.
-    bool abandonDraw();
+    // Copies the bytes from `offset` to the end into a new file beside the archive, then cuts
+    // them off, and returns the copy's name (empty when there was nothing to cut). Throws
+    // Failure(Write), having cut nothing, when the copy cannot be made.
+    std::string cutBack(std::int64_t offset);
+    // Puts the finished file `temporary` in the archive's place in one step and closes the
+    // writer, lock included; false, with the archive as it was, when the system refuses.
+    bool replaceWith(const std::string& temporary);
 
+    // Throws Failure(Write) if what was written may not be on disk.
+    void sync();
     // Syncs to disk and releases the file; throws Failure(Write) if the data may not be on disk.
     void close();
 
+    FileOps& ops() { return ops_; }
     int handle() const { return handle_; }
+    // The name as given, for messages, and as the system knows the file.
+    const std::string& name() const { return name_; }
+    const std::string& resolvedPath() const { return resolved_; }
+    const FileIdentity& identity() const { return identity_; }
+    // The file's length now, or -1.
+    std::int64_t size() { return ops_.size(handle_); }
+    // Where this writer's last write ended, or -1 before any.
+    std::int64_t writtenEnd();
     // The file's length when it was opened, after any interrupted draw was cut back.
     std::int64_t startSize() const { return startSize_; }
-    // Bytes of an interrupted draw that opening cut back, or 0.
+    // Bytes of an interrupted draw that opening cut back, or 0, and where they were kept.
     std::int64_t recoveredBytes() const { return recoveredBytes_; }
+    const std::string& recoveredCopy() const { return recoveredCopy_; }
+    // Why the side file left by an interrupted entry proves nothing, when opening with
+    // Unproven::Report met one.
+    const std::optional<std::string>& unprovenDraw() const { return unprovenDraw_; }
 
 private:
-    void open(Locking locking);
+    void open(Locking locking, Unproven unproven);
     void writeWhole(const std::string& bytes);
-    void recoverInterruptedDraw();
-    void removeMarker();
+    void recoverInterruptedDraw(Unproven unproven);
 
     FileOps& ops_;
-    std::string path_;
+    std::string name_;
+    std::string resolved_;
+    FileIdentity identity_;
     int handle_ = -1;
     std::string line_;
     std::int64_t startSize_ = 0;
     std::int64_t recoveredBytes_ = 0;
-    std::int64_t drawStart_ = -1;
+    std::string recoveredCopy_;
+    std::optional<std::string> unprovenDraw_;
+    bool wrote_ = false;
     // Where our records end after a failed write was cut back, which the position no longer says.
     std::int64_t cutEnd_ = -1;
 };
 
-// The side file that marks a draw being entered into `archive`: it holds the byte offset at
-// which the draw began.
-std::string drawMarkerPath(const std::string& archive);
+// A new file beside `path`, named `path` + `suffix` + the local time (and a number when that
+// is taken), created empty; its name, or nothing when none can be made.
+std::optional<std::string> createBeside(FileOps& ops, const std::string& path,
+                                        const std::string& suffix, int& handle);
 
 // Deletes one archive file; a folder, a missing file or an empty name throws Failure(Delete).
 void deleteArchive(const std::string& path, FileOps& ops = FileOps::native());

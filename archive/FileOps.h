@@ -2,9 +2,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace archive {
+
+// Which file a handle holds, as the system tells files apart: device and inode, or volume and
+// file index on Windows. Two names of one file have the same identity.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::uint32_t links = 0; // how many names the file has
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && file == other.file;
+    }
+};
 
 // Everything the archive code asks of the operating system, in one small table, so that a test
 // can put a failing disk under the writer. Handles are the platform's file descriptors.
@@ -23,6 +36,8 @@ public:
     // Bytes written or read, or -1 on failure.
     virtual std::int64_t write(int handle, const char* data, std::size_t size) = 0;
     virtual std::int64_t read(int handle, char* data, std::size_t size) = 0;
+    // Reads at an offset; where the handle reads next after it is not defined.
+    virtual std::int64_t readAt(int handle, std::int64_t offset, char* data, std::size_t size) = 0;
     // The file's length, or -1.
     virtual std::int64_t size(int handle) = 0;
     // The position after the last write, which in append mode is the end of what we wrote.
@@ -39,10 +54,19 @@ public:
     // True when the handle's file is the one the path names now (not one renamed away).
     virtual bool isFileAt(int handle, const std::string& path) = 0;
     virtual bool sameFile(int handle, int other) = 0;
+    virtual std::optional<FileIdentity> identity(int handle) = 0;
+    // The name the system knows a path's file by: absolute, every symbolic link followed. For a
+    // file not made yet, its folder's such name and its own; the path itself when neither is.
+    virtual std::string resolve(const std::string& path) = 0;
+    virtual bool exists(const std::string& path) = 0;
     // Gives `to` the access rights of `from`'s file.
     virtual bool copyPermissions(int from, int to) = 0;
-    // Put `from` in the place of `to` in one step, and make that survive a power loss.
-    virtual bool replace(const std::string& from, const std::string& to) = 0;
+    // Gives `to` the owner and group of `from`'s file; false when the system refuses either.
+    virtual bool copyOwner(int from, int to) = 0;
+    // Put `from` in the place of `to` in one step, and make that survive a power loss. `held`,
+    // an open handle of `to` holding its lock, is closed: after the step where the system allows
+    // replacing an open file, before it where it does not (Windows).
+    virtual bool replaceHeld(int held, const std::string& from, const std::string& to) = 0;
     // Why the last operation of this thread failed, in the system's words.
     virtual std::string lastError() = 0;
 
@@ -62,6 +86,9 @@ public:
         return next_.write(h, d, n);
     }
     std::int64_t read(int h, char* d, std::size_t n) override { return next_.read(h, d, n); }
+    std::int64_t readAt(int h, std::int64_t at, char* d, std::size_t n) override {
+        return next_.readAt(h, at, d, n);
+    }
     std::int64_t size(int h) override { return next_.size(h); }
     std::int64_t position(int h) override { return next_.position(h); }
     bool truncate(int h, std::int64_t length) override { return next_.truncate(h, length); }
@@ -71,9 +98,13 @@ public:
     bool tryLock(int h) override { return next_.tryLock(h); }
     bool isFileAt(int h, const std::string& p) override { return next_.isFileAt(h, p); }
     bool sameFile(int h, int other) override { return next_.sameFile(h, other); }
+    std::optional<FileIdentity> identity(int h) override { return next_.identity(h); }
+    std::string resolve(const std::string& p) override { return next_.resolve(p); }
+    bool exists(const std::string& p) override { return next_.exists(p); }
     bool copyPermissions(int from, int to) override { return next_.copyPermissions(from, to); }
-    bool replace(const std::string& from, const std::string& to) override {
-        return next_.replace(from, to);
+    bool copyOwner(int from, int to) override { return next_.copyOwner(from, to); }
+    bool replaceHeld(int held, const std::string& from, const std::string& to) override {
+        return next_.replaceHeld(held, from, to);
     }
     std::string lastError() override { return next_.lastError(); }
 
@@ -81,8 +112,23 @@ private:
     FileOps& next_;
 };
 
+// Writes all of `data`, however many writes it takes; false when one fails.
+inline bool writeAll(FileOps& ops, int handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        const std::int64_t n = ops.write(handle, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Makes a write past the process's file-size limit fail like a full disk, instead of killing
 // the process before it can cut a partial record back. Each program calls it at start.
 void ignoreFileSizeLimitSignal();
+
+// The arguments after the program's name, as UTF-8 whatever the system's own encoding of them.
+std::vector<std::string> programArguments(int argc, char* argv[]);
 
 } // namespace archive

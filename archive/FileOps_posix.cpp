@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -22,6 +23,16 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 
 bool sameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// realpath(), as a string; nothing when it fails.
+std::optional<std::string> realPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::string text(real);
+    std::free(real);
+    return text;
 }
 
 std::string folderOf(const std::string& path) {
@@ -66,6 +77,13 @@ public:
         } while (n < 0 && errno == EINTR);
         return n;
     }
+    std::int64_t readAt(int handle, std::int64_t offset, char* data, std::size_t size) override {
+        ssize_t n;
+        do {
+            n = ::pread(handle, data, size, static_cast<off_t>(offset));
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
     std::int64_t size(int handle) override {
         struct stat st {};
         return ::fstat(handle, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
@@ -99,20 +117,64 @@ public:
         }, b{};
         return ::fstat(handle, &a) == 0 && ::fstat(other, &b) == 0 && sameIdentity(a, b);
     }
+    std::optional<FileIdentity> identity(int handle) override {
+        struct stat st {};
+        if (::fstat(handle, &st) != 0)
+            return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino),
+                            static_cast<std::uint32_t>(st.st_nlink)};
+    }
+    std::string resolve(const std::string& path) override {
+        if (path.empty())
+            return path;
+        if (auto real = realPath(path))
+            return *real;
+        const std::size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return path;
+        if (auto folder = realPath(folderOf(path)))
+            return *folder + (*folder == "/" ? "" : "/") + name;
+        return path;
+    }
+    bool exists(const std::string& path) override {
+        struct stat st {};
+        return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+    }
     bool copyPermissions(int from, int to) override {
         struct stat st {};
         return ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 07777) == 0;
     }
-    bool replace(const std::string& from, const std::string& to) override {
-        if (::rename(from.c_str(), to.c_str()) != 0)
+    bool copyOwner(int from, int to) override {
+        struct stat st {};
+        if (::fstat(from, &st) != 0)
             return false;
-        // The new name is on disk only once its folder is.
-        const int folder = openRetrying(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY);
-        if (folder < 0)
-            return false;
-        const bool synced = ::fsync(folder) == 0;
-        ::close(folder);
-        return synced;
+        if (::fchown(to, st.st_uid, st.st_gid) == 0)
+            return true;
+        // Not the owner's to give: keep at least the group, which a member may set.
+        const int error = errno;
+        (void)::fchown(to, static_cast<uid_t>(-1), st.st_gid);
+        errno = error;
+        return false;
+    }
+    bool replaceHeld(int held, const std::string& from, const std::string& to) override {
+        // The lock stays held through the rename, so that no writer appends to the old file
+        // once the new one is ready; a writer that opens the name next gets the new file.
+        const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
+        const int error = errno;
+        bool synced = false;
+        if (renamed) {
+            // The new name is on disk only once its folder is.
+            const int folder = openRetrying(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY);
+            synced = folder >= 0 && ::fsync(folder) == 0;
+            if (folder >= 0)
+                ::close(folder);
+        }
+        ::close(held);
+        if (!renamed)
+            errno = error;
+        return renamed && synced;
     }
     std::string lastError() override { return std::strerror(errno); }
 
@@ -132,6 +194,11 @@ FileOps& FileOps::native() {
 
 void ignoreFileSizeLimitSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Arguments are bytes here, UTF-8 in every locale the program supports.
+std::vector<std::string> programArguments(int argc, char* argv[]) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 } // namespace archive

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #include <string>
 #include <windows.h>
 
@@ -9,6 +10,32 @@ namespace archive {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Names travel as UTF-8 inside the program; the system takes UTF-16, so that a name in any
+// script works, not only those of the ANSI code page.
+std::wstring wide(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                              n);
+    return out;
+}
+
+std::string utf8(const wchar_t* text, std::size_t size) {
+    if (size == 0)
+        return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0,
+                                        nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), out.data(), n, nullptr,
+                              nullptr);
+    return out;
+}
 
 HANDLE handleOf(int fd) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -32,6 +59,33 @@ bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// A handle that only asks about a file (or folder), never blocks anyone else.
+HANDLE openToAsk(const std::string& path) {
+    return ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The final name of an open file, without the \\?\ prefix the system gives it.
+std::optional<std::string> finalName(HANDLE h) {
+    std::wstring text(32768, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(h, text.data(), 32768, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= 32768)
+        return std::nullopt;
+    text.resize(n);
+    if (text.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        text = L"\\\\" + text.substr(8);
+    else if (text.rfind(L"\\\\?\\", 0) == 0)
+        text = text.substr(4);
+    return utf8(text.data(), text.size());
+}
+
+std::string fullName(const std::string& path) {
+    const std::wstring w = wide(path);
+    std::wstring name(32768, L'\0');
+    const DWORD n = ::GetFullPathNameW(w.c_str(), 32768, name.data(), nullptr);
+    return n == 0 || n >= 32768 ? path : utf8(name.data(), n);
+}
+
 // Binary throughout: the archive writes its own CR LF and reads every byte as stored. Handles
 // are Win32 handles behind CRT descriptors, so that the rest of the code sees small integers.
 class Win32FileOps final : public FileOps {
@@ -42,21 +96,21 @@ public:
         // Append data without write data: the system puts every write at the current end in one
         // step, as O_APPEND does (the CRT's _O_APPEND seeks, then writes). Read data is there
         // only because locking asks for it.
-        return toFd(::CreateFileA(path.c_str(),
+        return toFd(::CreateFileW(wide(path).c_str(),
                                   FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     int openForRead(const std::string& path) override {
         if (path.empty())
             return fail(ERROR_FILE_NOT_FOUND);
-        return toFd(::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        return toFd(::CreateFileW(wide(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     int createNew(const std::string& path) override {
         if (path.empty())
             return fail(ERROR_FILE_NOT_FOUND);
-        return toFd(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return toFd(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     bool isRegularFile(int handle) override {
         BY_HANDLE_FILE_INFORMATION info{};
@@ -75,6 +129,16 @@ public:
         DWORD got = 0;
         const DWORD chunk = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
         if (!::ReadFile(handleOf(handle), data, chunk, &got, nullptr))
+            return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        return got;
+    }
+    std::int64_t readAt(int handle, std::int64_t offset, char* data, std::size_t size) override {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
+        if (!::ReadFile(handleOf(handle), data, chunk, &got, &at))
             return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
         return got;
     }
@@ -111,8 +175,8 @@ public:
     }
     bool close(int handle) override { return ::_close(handle) == 0; }
     bool removeFile(const std::string& path) override {
-        // DeleteFileA refuses folders and removes a link, not what it points to.
-        return !path.empty() && ::DeleteFileA(path.c_str()) != 0;
+        // DeleteFileW refuses folders and removes a link, not what it points to.
+        return !path.empty() && ::DeleteFileW(wide(path).c_str()) != 0;
     }
 
     bool tryLock(int handle) override {
@@ -125,8 +189,7 @@ public:
                             0, 1, 0, &at) != 0;
     }
     bool isFileAt(int handle, const std::string& path) override {
-        const HANDLE named = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE named = openToAsk(path);
         BY_HANDLE_FILE_INFORMATION a{}, b{};
         const bool same =
             identityOf(handleOf(handle), a) && identityOf(named, b) && sameIdentity(a, b);
@@ -139,18 +202,63 @@ public:
         return identityOf(handleOf(handle), a) && identityOf(handleOf(other), b) &&
                sameIdentity(a, b);
     }
-    // A new file takes its folder's rights, as the archive did.
+    std::optional<FileIdentity> identity(int handle) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!identityOf(handleOf(handle), info))
+            return std::nullopt;
+        return FileIdentity{info.dwVolumeSerialNumber,
+                            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                            info.nNumberOfLinks};
+    }
+    std::string resolve(const std::string& path) override {
+        if (path.empty())
+            return path;
+        const HANDLE h = openToAsk(path);
+        if (h != INVALID_HANDLE_VALUE) {
+            const std::optional<std::string> name = finalName(h);
+            ::CloseHandle(h);
+            if (name)
+                return *name;
+        }
+        return fullName(path);
+    }
+    bool exists(const std::string& path) override {
+        return !path.empty() && ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    // A new file takes its folder's rights; replaceHeld gives it the archive's own.
     bool copyPermissions(int, int) override { return true; }
-    bool replace(const std::string& from, const std::string& to) override {
-        return ::MoveFileExA(from.c_str(), to.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    bool copyOwner(int, int) override { return true; }
+    bool replaceHeld(int held, const std::string& from, const std::string& to) override {
+        // Windows refuses to replace a file that any handle holds open, ours included, so the
+        // lock goes first. A writer that opens the archive in the moment between holds it open
+        // in turn, and the replace below fails rather than take its draws away.
+        ::_close(held);
+        const std::wstring source = wide(from), target = wide(to);
+        // ReplaceFileW keeps the archive's own rights, owner and attributes on the new file.
+        // A reader (a load, the statistics) may hold the file for a moment: try for a second.
+        for (int attempt = 0;; ++attempt) {
+            if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+                return true;
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND &&
+                ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+                return true;
+            if (attempt == 20 ||
+                (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+                 error != ERROR_UNABLE_TO_REMOVE_REPLACED)) {
+                ::SetLastError(error);
+                return false;
+            }
+            ::Sleep(50);
+        }
     }
     std::string lastError() override {
         const DWORD error = ::GetLastError();
-        char text[512] = {};
-        const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                         nullptr, error, 0, text, sizeof text, nullptr);
-        std::string message(text, n);
+        wchar_t text[512] = {};
+        const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                         nullptr, error, 0, text, 512, nullptr);
+        std::string message = utf8(text, n);
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                     message.back() == '.' || message.back() == ' '))
             message.pop_back();
@@ -173,5 +281,17 @@ FileOps& FileOps::native() {
 
 // Windows has no file-size limit signal.
 void ignoreFileSizeLimitSignal() {}
+
+// The system's own UTF-16 command line, not the ANSI code page's copy of it in argv.
+std::vector<std::string> programArguments(int, char*[]) {
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; words && i < count; ++i)
+        args.push_back(utf8(words[i], std::wcslen(words[i])));
+    if (words)
+        ::LocalFree(words);
+    return args;
+}
 
 } // namespace archive

@@ -11,14 +11,18 @@ namespace archive {
 // One wheel of one draw: the five values in prompt order, as the bytes the user's
 // system encodes them with.
 inline constexpr int kFieldsPerRecord = 5;
+// One draw is one record per wheel, in wheel order: a record's wheel is known only from its
+// position, so every writer keeps the archive in whole draws.
+inline constexpr int kRecordsPerDraw = 10;
 using Record = std::array<std::string, kFieldsPerRecord>;
 using RecordView = std::array<std::string_view, kFieldsPerRecord>;
 
 // The one error type of the archive layer; the command that catches it shows its own message.
 class Failure : public std::runtime_error {
 public:
-    // Busy: another writer holds the archive.
-    enum class Kind { Open, Busy, Write, Read, Delete };
+    // Busy: another writer holds the archive. Interrupted: the archive ends with part of a draw
+    // that its side file does not prove to be an interrupted draw entry's, so nothing was cut.
+    enum class Kind { Open, Busy, Write, Read, Delete, Interrupted };
     Failure(Kind kind, const std::string& what, std::uint64_t offset = 0)
         : std::runtime_error(what)
         , kind_(kind)

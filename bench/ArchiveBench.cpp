@@ -3,6 +3,7 @@
 #include "ArchiveTool.h"
 #include "ArchiveWriter.h"
 #include "BenchInputs.h"
+#include "DrawTransaction.h"
 #include "Statistics.h"
 
 #include <benchmark/benchmark.h>
@@ -94,19 +95,17 @@ BENCHMARK(BM_Statistics)
     ->Args({40, 0})
     ->Unit(benchmark::kMillisecond);
 
-// One draw as the window enters it: open with the lock, mark the draw, ten records, commit (one
-// sync) and close (another). The user waits for this once per draw.
+// One draw as the window enters it: open with the lock, write and sync the side file, ten records,
+// commit (one sync) and close. The user waits for this once per draw.
 void BM_DrawEntry(benchmark::State& state) {
     const auto& records = BenchInputs::get().records();
     const std::string path = BenchInputs::get().archive(1) + ".entry";
     ::unlink(path.c_str());
     for (auto _ : state) {
-        archive::ArchiveWriter writer(path);
-        writer.beginDraw();
-        for (int w = 0; w < 10; ++w)
-            writer.append(records[static_cast<std::size_t>(w)]);
-        writer.commitDraw();
-        writer.close();
+        archive::DrawTransaction draw(path);
+        for (int w = 0; w < archive::kRecordsPerDraw; ++w)
+            draw.add(records[static_cast<std::size_t>(w)]);
+        draw.commit();
     }
     ::unlink(path.c_str());
 }

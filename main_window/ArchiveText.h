@@ -2,7 +2,6 @@
 
 #include "ColumnRows.h"
 
-#include <QFile>
 #include <QString>
 
 #include <string>
@@ -11,8 +10,9 @@
 // The archive holds the bytes of the system's 8-bit encoding; the windows hold Unicode text.
 // These convert at the edge between them.
 
+// File names travel as UTF-8, which the file layer hands to each system in its own form.
 inline std::string archivePath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
+    return name.toUtf8().toStdString();
 }
 
 inline std::string toArchiveBytes(const QString& text) {

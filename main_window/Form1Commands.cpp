@@ -5,6 +5,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveText.h"
 #include "ArchiveWriter.h"
+#include "DrawTransaction.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
 #include "UiServices.h"
@@ -21,25 +22,25 @@ const QString kNoSuchFile = QStringLiteral("Il file non esiste, crearlo");
 void Form1::Command1_Click() {
     // A record's wheel is known only from its position: a draw that cannot be finished is cut
     // back off the file, so that the next one starts at Bari again. Its rows stay on screen.
-    std::optional<archive::ArchiveWriter> writer;
+    std::optional<archive::DrawTransaction> draw;
     try {
-        writer.emplace(archivePath(modulo1_.NomeArchivio));
-        writer->beginDraw();
-        for (int wheel = 0; wheel < 10; ++wheel) {
+        draw.emplace(archivePath(modulo1_.NomeArchivio));
+        for (int wheel = 0; wheel < archive::kRecordsPerDraw; ++wheel) {
             archive::Record record;
-            for (int p = 0; p < 5; ++p) {
+            for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
                 const QString value = ui_.prompt(QStringLiteral("Numero %1 ").arg(p + 1));
                 record[p] = toArchiveBytes(value);
                 lists_[p]->append(value);
                 lists_[p]->append(QString());
             }
-            writer->append(record);
+            draw->add(record);
         }
-        writer->commitDraw();
-        writer->close();
+        // A side file that cannot be removed marks a whole draw, which no writer cuts; the
+        // entry itself succeeded and ends without a message.
+        draw->commit();
     } catch (const std::exception&) {
-        if (writer)
-            writer->abandonDraw();
+        if (draw)
+            draw->abandon();
         ui_.message(kNoArchiveName);
     }
     refreshStatistics();

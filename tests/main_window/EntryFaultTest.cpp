@@ -1,4 +1,5 @@
 #include "ArchiveWriter.h"
+#include "DrawMark.h"
 #include "Form1Harness.h"
 #include "TempDir.h"
 
@@ -66,7 +67,8 @@ private slots:
             QVERIFY2(out.contains(QStringLiteral("rows: %1").arg(2 * (wheels + 1))),
                      qPrintable(out));
             QCOMPARE(readBytes(path), before);
-            QVERIFY(!std::filesystem::exists(archive::drawMarkerPath(path)));
+            QVERIFY(!std::filesystem::exists(
+                archive::drawMarkPath(archive::FileOps::native().resolve(path))));
         }
     }
 
@@ -120,7 +122,8 @@ private slots:
         int cut = 0, whole = 0, untouched = 0;
         for (int i = 0; i < 200; ++i) {
             writeBytes(path, oldBytes);
-            std::filesystem::remove(archive::drawMarkerPath(path));
+            std::filesystem::remove(
+                archive::drawMarkPath(archive::FileOps::native().resolve(path)));
             QProcess driver;
             driver.start(QStringLiteral(ENTRY_DRIVER),
                          {QString::fromStdString(path), QStringLiteral("slow"),

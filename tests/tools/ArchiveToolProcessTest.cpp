@@ -142,7 +142,7 @@ TEST(ArchiveToolProcess, ImportRefusesAnArchiveThatDoesNotEndWithAWholeDraw) {
                 std::filesystem::remove(entry.path());
             }
         EXPECT_EQ(readBytes(a) + cut, bytes + (cut.empty() ? "\r\n" : ""));
-        EXPECT_EQ(shell(dir, "TOOL import " + h + " " + a).code, 0);
+        EXPECT_EQ(shell(dir, "TOOL import --all " + h + " " + a).code, 0);
         EXPECT_NE(shell(dir, "TOOL repair " + a).out.find("nothing to repair"), std::string::npos);
     }
 }
@@ -172,7 +172,7 @@ TEST(ArchiveToolProcess, AFileSizeLimitFailsTheImportCleanly) {
     const std::string a = dir.file("a.txt");
     writeBytes(a, draws(1));
     // 4 blocks of 512 bytes: the copy of the archive fits, the history does not.
-    const Outcome run = shell(dir, "ulimit -f 4; TOOL import " DRUMO_HISTORY " " + a);
+    const Outcome run = shell(dir, "ulimit -f 4; TOOL import --all " DRUMO_HISTORY " " + a);
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
     EXPECT_EQ(readBytes(a), draws(1));
@@ -207,7 +207,7 @@ TEST(ArchiveToolProcess, AKilledImportLeavesTheOldArchiveOrTheWholeImport) {
     const std::string old = draws(2000, "1"); // about 480 kB to copy first
     writeBytes(a, old);
     const auto begun = std::chrono::steady_clock::now();
-    ASSERT_EQ(shell(dir, "TOOL import " DRUMO_HISTORY " " + a).code, 0);
+    ASSERT_EQ(shell(dir, "TOOL import --all " DRUMO_HISTORY " " + a).code, 0);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - begun);
     const std::string done = readBytes(a);
@@ -221,7 +221,7 @@ TEST(ArchiveToolProcess, AKilledImportLeavesTheOldArchiveOrTheWholeImport) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::freopen("/dev/null", "w", stdout);
-            ::execl(DRUMO_ARCHIVE, DRUMO_ARCHIVE, "import", DRUMO_HISTORY, a.c_str(),
+            ::execl(DRUMO_ARCHIVE, DRUMO_ARCHIVE, "import", "--all", DRUMO_HISTORY, a.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -239,7 +239,7 @@ TEST(ArchiveToolProcess, AKilledImportLeavesTheOldArchiveOrTheWholeImport) {
     EXPECT_GT(unchanged, 0);
     EXPECT_GT(whole, 0);
     // What a killed import leaves beside the archive, the next one clears.
-    ASSERT_EQ(shell(dir, "TOOL import " DRUMO_HISTORY " " + a).code, 0);
+    ASSERT_EQ(shell(dir, "TOOL import --all " DRUMO_HISTORY " " + a).code, 0);
     EXPECT_FALSE(std::filesystem::exists(a + ".importing"));
 }
 

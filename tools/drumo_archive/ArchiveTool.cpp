@@ -1,7 +1,8 @@
 #include "ArchiveTool.h"
 
 #include "AppInfo.h"
-#include "ArchiveWriter.h"
+#include "DrawMark.h"
+#include "FileOps.h"
 #include "History.h"
 #include "Import.h"
 #include "Number.h"
@@ -12,7 +13,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -26,15 +26,16 @@ using tool::Reading;
 
 const char* kUsage =
     "usage: drumo-archive COMMAND ...\n"
-    "  import HISTORY ARCHIVE [--since YYYY/MM/DD]\n"
-    "                       append the public history of draws to ARCHIVE, ten records a draw,\n"
-    "                       all or nothing; HISTORY - reads standard input\n"
+    "  import HISTORY ARCHIVE [--since YYYY/MM/DD] [--all]\n"
+    "                       append the draws of the public history that follow ARCHIVE's last\n"
+    "                       one (--all: every draw), ten records a draw, all or nothing;\n"
+    "                       HISTORY - reads standard input\n"
     "  repair ARCHIVE       cut a damaged or partial tail back to the last whole draw\n"
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails\n"
     "  stats ARCHIVE [--wheel NAME] [--format text|csv|json]\n"
     "                       frequency, current and maximum delay of each number on each wheel\n"
-    "  --help, --version\n"
+    "  --help, --version    -- ends the options, for names that start with -\n"
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
     "the archive is in use, or the command is wrong.\n";
 
@@ -149,10 +150,10 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
     out << "records: " << count << "\n"
         << "complete draws: " << count / history::kWheels << "\n"
         << "multiple of ten: " << (count % history::kWheels == 0 ? "yes" : "no") << "\n";
-    std::error_code ignored;
-    if (std::filesystem::exists(archive::drawMarkerPath(path), ignored))
-        out << "draw entry: under way, or interrupted (the next entry, import or repair cuts an "
-               "interrupted one off)\n";
+    archive::FileOps& ops = archive::FileOps::native();
+    if (const std::string mark = archive::drawMarkPath(ops.resolve(path)); ops.exists(mark))
+        out << "draw entry: under way, or interrupted: " << mark
+            << " (the next writer cuts off what it proves to be an interrupted draw)\n";
     int code = kOk;
     if (reading.failure) {
         out << "reading fails at: record " << count + 1 << ", byte offset "
@@ -164,6 +165,16 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
              "the last draw has only " + std::to_string(count % history::kWheels) +
                  " of its ten records",
              kBadData);
+        code = kBadData;
+    } else if (reading.lastEnding != archive::RecordEnding::Terminated) {
+        // Whole draws as the reader counts them, but the next record appended would not start
+        // a record of its own.
+        out << "last record: "
+            << (reading.lastEnding == archive::RecordEnding::OpenQuote
+                    ? "ends inside an open quote, a record cut short"
+                    : "lacks its line end (CR LF)")
+            << "\n";
+        fail(err, path, "its last record is not whole", kBadData);
         code = kBadData;
     }
     if (code != kOk)
@@ -270,12 +281,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // The command's own arguments, and the value of its one option, if any.
     std::vector<std::string> operands;
     std::optional<std::string> optionValue;
+    bool all = false;
+    bool optionsEnded = false;
     const std::string option = command == "import"  ? "--since"
                                : command == "stats" ? "--wheel"
                                                     : "";
     std::string format = "text";
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (command == "stats" && args[i] == "--format") {
+        if (optionsEnded) {
+            operands.push_back(args[i]);
+        } else if (args[i] == "--") {
+            optionsEnded = true;
+        } else if (command == "import" && args[i] == "--all") {
+            all = true;
+        } else if (command == "stats" && args[i] == "--format") {
             if (i + 1 == args.size() || args[i + 1].empty())
                 return usage(err, "--format needs a value");
             format = args[++i];
@@ -299,7 +318,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 return usage(err, "--since takes a real date as YYYY/MM/DD, not " +
                                       history::excerpt(value));
             return tool::finishOutput(
-                out, err, tool::importHistory(operands[0], operands[1], value, out, err));
+                out, err, tool::importHistory(operands[0], operands[1], value, all, out, err));
         }
         if (command == "dump" || command == "check" || command == "stats" || command == "repair") {
             if (operands.size() != 1)

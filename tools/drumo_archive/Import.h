@@ -5,9 +5,10 @@
 
 namespace tool {
 
-// Appends the public history (or standard input, for "-") to the archive, all or nothing.
+// Appends the draws of the public history (or standard input, for "-") that the archive does
+// not hold yet, or every draw with `all`; all or nothing.
 int importHistory(const std::string& history, const std::string& archive, const std::string& since,
-                  std::ostream& out, std::ostream& err);
+                  bool all, std::ostream& out, std::ostream& err);
 // Cuts a damaged or partial tail back to the last whole draw, keeping the cut bytes beside it.
 int repairArchive(const std::string& archive, std::ostream& out, std::ostream& err);
 

@@ -29,7 +29,8 @@ struct Reading {
     // last record of all.
     std::uint64_t wholeDrawsEnd = 0;
     std::uint64_t recordsEnd = 0;
-    int lastByte = -1; // the file's last byte, once it was read to the end
+    // How the last record read ended.
+    archive::RecordEnding lastEnding = archive::RecordEnding::Terminated;
     std::optional<archive::Failure> failure;
 };
 
@@ -41,6 +42,7 @@ template <typename Visit> Reading readArchive(const std::string& path, Visit&& v
             if (!visit(reading.count, reader.readRecordView()))
                 break;
             ++reading.count;
+            reading.lastEnding = reader.lastEnding();
             reading.recordsEnd = reader.offset();
             if (reading.count % 10 == 0)
                 reading.wholeDrawsEnd = reading.recordsEnd;
@@ -48,7 +50,6 @@ template <typename Visit> Reading readArchive(const std::string& path, Visit&& v
     } catch (const archive::Failure& failure) {
         reading.failure = failure;
     }
-    reading.lastByte = reader.lastByte();
     return reading;
 }
 

@@ -6,5 +6,5 @@
 int main(int argc, char* argv[]) {
     archive::ignoreFileSizeLimitSignal();
     std::ios::sync_with_stdio(false);
-    return runArchiveTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return runArchiveTool(archive::programArguments(argc, argv), std::cout, std::cerr);
 }
