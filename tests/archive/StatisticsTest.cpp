@@ -1,5 +1,6 @@
 #include "Statistics.h"
 #include "History.h"
+#include "Number.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,41 @@ TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
         ASSERT_EQ(got.lastDraw, last > 0 ? std::optional<std::uint64_t>(last) : std::nullopt)
             << number;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Leading zeros are allowed, but a value is a number from 1 to 90 only by its value: "091" is
+// 91, not 9 or 90, and "00" is not a number at all.
+TEST(Statistics, OnlyValuesFrom1To90AreNumbers) {
+    const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+        {"1", 1},     {"90", 90}, {"09", 9}, {"007", 7},  {" 42\t", 42},
+        {"0090", 90}, {"00", {}}, {"0", {}}, {"091", {}}, {"91", {}},
+        {"100", {}},  {"9x", {}}, {"", {}},  {"+5", {}},  {"4 2", {}},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(archive::lottoNumber(text), number) << "'" << text << "'";
+
+    // Through the counting too, where a value outside the table must not land in it.
+    std::vector<Record> records(10);
+    records[0] = {"091", "00", "0090", "000", "9"};
+    const stats::Statistics s = of(records);
+    EXPECT_EQ(s.wheels[0].notNumbers, 3u);
+    EXPECT_EQ(s.wheels[0].numbers[90].frequency, 1u);
+    EXPECT_EQ(s.wheels[0].numbers[9].frequency, 1u);
+    EXPECT_EQ(s.wheels[0].numbers[91 % 90].frequency, 0u);
+}
+
+TEST(History, ADateIsARealDayOfTheCalendar) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"2024/02/29", true},  {"2000/02/29", true},  {"1900/02/29", false}, {"2023/02/29", false},
+        {"2021/04/31", false}, {"2021/12/31", true},  {"2021/13/01", false}, {"2021/00/10", false},
+        {"2021/1/01", false},  {"2021-01-01", false},
+    };
+    for (const auto& [text, real] : cases)
+        EXPECT_EQ(history::isDate(text), real) << text;
 }
 
 } // namespace

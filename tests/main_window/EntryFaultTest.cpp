@@ -102,6 +102,31 @@ private slots:
         }
     }
 
+    // Part of a draw that the side file does not prove to be an interrupted entry's: nothing is
+    // cut, no prompt is shown, and the entry's message says it failed.
+    void anUnprovenSideFileStopsTheEntryBeforeItsFirstPrompt() {
+        TempDir dir;
+        const std::string path = dir.file("unproven.txt");
+        std::string bytes;
+        for (const auto& r : firstDrawRecords(10))
+            bytes += archive::formatRecord(r);
+        for (const auto& r : firstDrawRecords(3))
+            bytes += archive::formatRecord(r);
+        writeBytes(path, bytes);
+        const std::string mark = archive::drawMarkPath(archive::FileOps::native().resolve(path));
+        writeBytes(mark, "drumo draw entry\nlength 0\n");
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        QVERIFY(h.ui.prompts.isEmpty());
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Non hai immesso il nome del file dove salvare i dati, "
+                                            "riavviare il programma")});
+        QCOMPARE(h.list(1)->count(), 0);
+        QCOMPARE(readBytes(path), bytes);
+        QVERIFY(std::filesystem::exists(mark));
+    }
+
     // Killed at any moment, an entry leaves whole records of its first wheels at most, and the
     // next writer cuts them off: the archive is the old one or the old one with the whole draw.
     void anEntryKilledAtAnyMomentLeavesWholeDraws() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -158,6 +159,76 @@ TEST_F(ArchiveTool, StatsGivesFrequencyAndDelay) {
     // Cagliari's empty record of the second draw does not count as a draw for it.
     const ToolRun cagliari = tool({"stats", archive, "--wheel", "CA"});
     EXPECT_EQ(cagliari.out.substr(0, cagliari.out.find('\n')), "Cagliari (1 draws)");
+}
+
+// The same figures as the text, in the columns a spreadsheet or a program reads.
+TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    const ToolRun csv = tool({"stats", archive, "--wheel", "Bari", "--format", "csv"});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    std::istringstream lines(csv.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 91u);
+    EXPECT_EQ(rows[0], "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo");
+    EXPECT_EQ(rows[1], "Bari,1,2,1,1");
+    EXPECT_EQ(rows[70], "Bari,70,1,0,2");
+    EXPECT_EQ(rows[90], "Bari,90,0,3,3");
+    // Every wheel, in order, ninety rows each.
+    std::istringstream all(tool({"stats", archive, "--format", "csv"}).out);
+    std::vector<std::string> wheels;
+    std::string line;
+    std::getline(all, line);
+    for (int row = 0; std::getline(all, line); ++row)
+        if (row % 90 == 0)
+            wheels.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(wheels, (std::vector<std::string>{"Bari", "Cagliari", "Firenze", "Genova", "Milano",
+                                                "Napoli", "Palermo", "Roma", "Torino", "Venezia"}));
+
+    const ToolRun json = tool({"stats", archive, "--wheel", "Bari", "--format", "json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("[\n {\"ruota\":\"Bari\",\"estrazioni\":3,\"non_numeri\":0,"
+                             "\"numeri\":[{\"numero\":1,\"frequenza\":2,\"ritardo_attuale\":1,"
+                             "\"ritardo_massimo\":1},",
+                             0),
+              0u)
+        << json.out.substr(0, 200);
+    EXPECT_NE(json.out.find("{\"numero\":90,\"frequenza\":0,\"ritardo_attuale\":3,"
+                            "\"ritardo_massimo\":3}]}\n]\n"),
+              std::string::npos);
+}
+
+TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    writeBytes("-a.txt", kHistory);
+    const ToolRun imported = tool({"import", "--", "-a.txt", "--since"});
+    const ToolRun checked = tool({"check", "--", "--since"});
+    const ToolRun refused = tool({"check", "-a.txt"});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')), "records: 30");
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("unknown option '-a.txt'"), std::string::npos) << refused.err;
+}
+
+TEST_F(ArchiveTool, CheckSaysWhenTheLastRecordIsNotWhole) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    const std::string whole = readBytes(archive);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // The last value's closing quote lost: its quote takes the line end too.
+        {whole.substr(0, whole.size() - 3) + "\r\n", "ends inside an open quote"},
+        {whole.substr(0, whole.size() - 2), "lacks its line end"},
+    };
+    for (const auto& [bytes, said] : cases) {
+        writeBytes(archive, bytes);
+        const ToolRun run = tool({"check", archive});
+        EXPECT_EQ(run.code, 1) << said;
+        EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("repair"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(ArchiveTool, UsageAndOpeningErrors) {
