@@ -1,10 +1,12 @@
 #include "FileOps.h"
 
+// windows.h first: the headers below need its definitions.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #include <string>
-#include <windows.h>
 
 namespace archive {
 namespace {

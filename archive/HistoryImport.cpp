@@ -62,7 +62,8 @@ std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string
         for (;;) {
             const std::int64_t n = ops.read(handle, chunk.data(), chunk.size());
             if (n < 0)
-                throw Failed{Outcome::CannotOpen, name + ": cannot read: " + ops.lastError()};
+                throw Failed{Outcome::HistoryUnreadable,
+                             name + ": cannot read: " + ops.lastError()};
             if (n == 0)
                 break;
             read += static_cast<std::uint64_t>(n);
@@ -204,9 +205,10 @@ void openHistory(FileOps& ops, const ImportRequest& request, ImportFiles& files)
     }
     files.history = ops.openForRead(request.history);
     if (files.history < 0)
-        throw Failed{Outcome::CannotOpen, request.history + ": cannot open: " + ops.lastError()};
+        throw Failed{Outcome::HistoryUnreadable,
+                     request.history + ": cannot open: " + ops.lastError()};
     if (!ops.isRegularFile(files.history))
-        throw Failed{Outcome::CannotOpen, request.history + ": not a regular file"};
+        throw Failed{Outcome::HistoryUnreadable, request.history + ": not a regular file"};
 }
 
 void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files) {

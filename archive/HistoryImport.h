@@ -27,18 +27,19 @@ struct ImportRequest {
 
 struct ImportResult {
     enum class Outcome {
-        Imported,    // `draws` appended
-        NothingNew,  // the archive already ends with the history's last draw; not touched
-        NotFound,    // the archive's last draw is not in the history; nothing written
-        Ambiguous,   // it is there more than once, and what precedes it does not tell where
-        BadHistory,  // the history does not read as one (`line`, `detail`)
-        PartialTail, // the archive does not end with a whole draw (`detail`)
-        Interrupted, // it ends with part of a draw its side file does not prove (`detail`)
-        Busy,        // another writer holds the archive
-        SameFile,    // the archive is the history itself
-        Linked,      // the archive has other names (hard links), which a replace would split
-        CannotOpen,  // the history or the archive cannot be opened (`detail`)
-        CannotWrite, // the new archive cannot be written or put in place (`detail`)
+        Imported,          // `draws` appended
+        NothingNew,        // the archive already ends with the history's last draw; not touched
+        NotFound,          // the archive's last draw is not in the history; nothing written
+        Ambiguous,         // it is there more than once, and what precedes it does not tell where
+        BadHistory,        // the history does not read as one (`line`, `detail`)
+        PartialTail,       // the archive does not end with a whole draw (`detail`)
+        Interrupted,       // it ends with part of a draw its side file does not prove (`detail`)
+        Busy,              // another writer holds the archive
+        SameFile,          // the archive is the history itself
+        Linked,            // the archive has other names (hard links), which a replace would split
+        HistoryUnreadable, // the history cannot be opened or read (`detail`)
+        CannotOpen,        // the archive cannot be opened (`detail`)
+        CannotWrite,       // the new archive cannot be written or put in place (`detail`)
     };
     Outcome outcome = Outcome::CannotOpen;
     std::size_t draws = 0;

@@ -176,6 +176,12 @@ void Form1::createMenus() {
     QMenu* statistics = menuBar()->addMenu(QStringLiteral("Statistiche"));
     statistics->setObjectName(QStringLiteral("Statistiche"));
     addEntry(statistics, "Frequenze", "Frequenze e ritardi...", &Form1::Frequenze_Click);
+
+    // Named apart from the File menu's entry `Archivio`, whose name the form gives.
+    QMenu* archive = menuBar()->addMenu(QStringLiteral("Archivio"));
+    archive->setObjectName(QStringLiteral("MenuArchivio"));
+    addEntry(archive, "ImportaStorico", "Importa storico...", &Form1::ImportaStorico_Click);
+    addEntry(archive, "RiparaArchivio", "Ripara archivio...", &Form1::RiparaArchivio_Click);
 }
 
 void Form1::Form_Load() {

@@ -35,8 +35,11 @@ private slots:
     void Command3_Click();
     void Res_Click() { Command3_Click(); }
     void Inf_Click();
-    // Beside the forms' own menus: the frequencies and delays of the current archive.
+    // Beside the forms' own menus: the frequencies and delays of the current archive, and the
+    // public history imported into it, or its tail mended.
     void Frequenze_Click();
+    void ImportaStorico_Click();
+    void RiparaArchivio_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +58,11 @@ private:
     QPointer<Form7> about_;
     QPointer<FormStatistiche> statistics_;
     void refreshStatistics();
+    // Reads the current archive into the emptied columns; false when reading it failed, with the
+    // rows of the records read so far shown.
+    bool loadColumns();
+    // After a command that changed the archive: the columns and figures as it is on disk.
+    void showArchiveAsOnDisk();
     void resizeToInnerArea();
     bool sizedOnShow_ = false;
 };

@@ -50,9 +50,14 @@ void Form1::Command2_Click() {
     for (ListColumn* list : lists_)
         list->clear();
     modulo1_.NomeArchivio = ui_.prompt(QStringLiteral("Immetti il nome dell'archivio"));
+    if (!loadColumns())
+        ui_.message(kNoSuchFile);
+    refreshStatistics();
+}
 
+bool Form1::loadColumns() {
     // Rows go to the columns in one batch each, so that a long archive is drawn once.
-    std::array<ColumnRows, 5> loaded;
+    std::array<ColumnRows, archive::kFieldsPerRecord> loaded;
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
@@ -71,13 +76,11 @@ void Form1::Command2_Click() {
     } catch (const std::exception&) {
         failed = true;
     }
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
         archiveBytesToText(loaded[p]);
         lists_[p]->appendRows(std::move(loaded[p]));
     }
-    if (failed)
-        ui_.message(kNoSuchFile);
-    refreshStatistics();
+    return !failed;
 }
 
 void Form1::Command5_Click() {

@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -61,6 +63,41 @@ void QtUiServices::message(const QString& text) {
 QString QtUiServices::saveFileName(const QString& caption, const QString& suggested,
                                    const QString& filter) {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggested, filter);
+}
+
+QString QtUiServices::openFileName(const QString& caption, const QString& folder,
+                                   const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+bool QtUiServices::confirm(const QString& text) {
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("S\u00ec"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    placeBeside(&box, QApplication::activeWindow());
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void QtUiServices::progress(const QString& text, int percent) {
+    if (percent >= 100) {
+        delete progress_;
+        return;
+    }
+    if (!progress_) {
+        // Modal, so that its updates let the window repaint while the work runs in this thread.
+        progress_ = new QProgressDialog(text, QString(), 0, 100, QApplication::activeWindow());
+        progress_->setWindowTitle(title());
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setMinimumDuration(500);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+    }
+    progress_->setLabelText(text);
+    progress_->setValue(percent);
 }
 
 QString QtUiServices::timeText() {

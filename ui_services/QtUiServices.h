@@ -2,7 +2,10 @@
 
 #include "UiServices.h"
 
+#include <QPointer>
+
 class QDate;
+class QProgressDialog;
 class QLocale;
 class QTime;
 
@@ -15,6 +18,13 @@ public:
     QString dateText() override;
     QString saveFileName(const QString& caption, const QString& suggested,
                          const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    bool confirm(const QString& text) override;
+    void progress(const QString& text, int percent) override;
+
+private:
+    QPointer<QProgressDialog> progress_;
 };
 
 // The clock texts for a given locale: its time format with seconds but no time-zone name, and its

@@ -40,11 +40,20 @@ public:
     QString saveFileName(const QString& caption, const QString&, const QString&) override {
         return prompt(caption);
     }
+    // Open dialogs too; a question is answered Yes by the answer "yes", No by anything else.
+    QString openFileName(const QString& caption, const QString& folder, const QString&) override {
+        openFolders.append(folder);
+        return prompt(caption);
+    }
+    bool confirm(const QString& text) override { return prompt(text) == QLatin1String("yes"); }
+    void progress(const QString&, int percent) override { progressShown.append(percent); }
     QString timeText() override { return time_; }
     QString dateText() override { return date_; }
 
     QStringList prompts;
     QStringList messages;
+    QStringList openFolders;
+    QList<int> progressShown;
     // Runs while a prompt or message would be on screen, for tests that look at the windows then.
     std::function<void(const QString&)> onPrompt;
     std::function<void(const QString&)> onMessage;

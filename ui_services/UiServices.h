@@ -20,6 +20,14 @@ public:
     // A modal "save as" dialog; the chosen path, or empty text on Cancel.
     virtual QString saveFileName(const QString& caption, const QString& suggested,
                                  const QString& filter) = 0;
+    // A modal "open" dialog starting in `folder`; the chosen path, or empty text on Cancel.
+    virtual QString openFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    // A modal question with Yes and No; true for Yes.
+    virtual bool confirm(const QString& text) = 0;
+    // How far a long piece of work has gone, 0 to 100; shown only once it has taken more than a
+    // moment, and closed by 100.
+    virtual void progress(const QString& text, int percent) = 0;
 
     static QString title() { return QString::fromLatin1(appinfo::kTitle); }
 };

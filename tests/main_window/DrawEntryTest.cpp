@@ -2,6 +2,7 @@
 #include "Form1Harness.h"
 #include "TempDir.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <filesystem>
@@ -119,6 +120,26 @@ private slots:
         QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
         QCOMPARE(h.list(1)->count(), 0);
         QVERIFY(std::filesystem::is_empty(dir.path()));
+    }
+
+    // A name in any script: the entry writes the file of that name, the load reads it back.
+    void aNameWithAnAccentedLetterIsThatFile() {
+        TempDir dir;
+        const QString name = QDir(QString::fromStdU16String(dir.path().u16string()))
+                                 .filePath(QStringLiteral("estrazioni \u00e8.txt"));
+        Form1Harness h(name);
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        QVERIFY(h.ui.messages.isEmpty());
+        QVERIFY(std::filesystem::exists(std::filesystem::path(name.toStdU16String())));
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()),
+                 1);
+        h.ui.answer(name);
+        h.click("Command2");
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(h.list(1)->count(), 20);
+        QCOMPARE(h.list(1)->row(0), QStringLiteral("1"));
     }
 
     // An import or a second window writing the archive would put its records between two

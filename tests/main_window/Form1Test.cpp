@@ -181,11 +181,11 @@ private slots:
     void menusHaveTheirEntries() {
         auto form = loadedForm();
         const QList<QMenu*> menus = form->menuBar()->findChildren<QMenu*>();
-        // File and Crediti as the forms give them, then Statistiche.
+        // File and Crediti as the forms give them, then Statistiche and Archivio.
         QStringList titles;
         for (QAction* a : form->menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"File", "Crediti", "Statistiche"}));
+        QCOMPARE(titles, (QStringList{"File", "Crediti", "Statistiche", "Archivio"}));
         auto* file = form->findChild<QMenu*>(QStringLiteral("File2"));
         auto* credits = form->findChild<QMenu*>(QStringLiteral("Crediti"));
         QCOMPARE(file->title(), QStringLiteral("File"));
@@ -201,6 +201,11 @@ private slots:
         auto* statistics = form->findChild<QMenu*>(QStringLiteral("Statistiche"));
         QCOMPARE(statistics->actions().size(), 1);
         QCOMPARE(statistics->actions()[0]->text(), QStringLiteral("Frequenze e ritardi..."));
+        QStringList archive;
+        for (QAction* a : form->findChild<QMenu*>(QStringLiteral("MenuArchivio"))->actions())
+            archive << a->objectName() + "=" + a->text();
+        QCOMPARE(archive, (QStringList{"ImportaStorico=Importa storico...",
+                                       "RiparaArchivio=Ripara archivio..."}));
     }
 
     void resetClearsFullAndEmptyColumns() {

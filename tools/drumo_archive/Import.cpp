@@ -76,6 +76,7 @@ int importHistory(const std::string& historyPath, const std::string& archiveName
                         " names (hard links), and a new archive in its place would leave the "
                         "others with the old draws; nothing imported",
                     kCannotOpen);
+    case Outcome::HistoryUnreadable:
     case Outcome::CannotOpen:
     case Outcome::CannotWrite:
         break;

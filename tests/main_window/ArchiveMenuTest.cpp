@@ -1,0 +1,216 @@
+// The "Archivio" menu: the history imported into the current archive through a scripted file
+// dialog, and its tail repaired after a confirmation; every message, and the columns after.
+#include "ArchiveWriter.h"
+#include "Form1Harness.h"
+#include "TempDir.h"
+
+#include <QtTest>
+
+#include <filesystem>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Importa storico");
+
+// Draws named by letters, the same letter the same numbers, one day each.
+std::string history(const std::string& letters) {
+    static constexpr const char* kCodes[] = {"BA", "CA", "FI", "GE", "MI",
+                                             "NA", "PA", "RM", "TO", "VE"};
+    std::string text;
+    for (std::size_t d = 0; d < letters.size(); ++d)
+        for (int w = 0; w < 10; ++w) {
+            text += "2021/03/" + std::to_string(10 + d) + "\t" + kCodes[w];
+            for (int p = 0; p < 5; ++p)
+                text += "\t" + std::to_string(1 + (letters[d] - 'A' + 7 * w + 13 * p) % 90);
+            text += "\n";
+        }
+    return text;
+}
+
+class ArchiveMenuTest : public QObject {
+    Q_OBJECT
+
+    TempDir dir;
+    std::string archive = dir.file("archivio.txt");
+    std::string storico = dir.file("storico.txt");
+
+    // Imports through the menu, answering the file dialog and then each question in turn.
+    void importInto(Form1Harness& h, const QStringList& answers) {
+        h.ui.answer(answers);
+        h.trigger("ImportaStorico");
+    }
+
+private slots:
+    void init() {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove_all(entry.path());
+    }
+
+    void importsOnlyWhatIsNewAndShowsTheArchiveAsOnDisk() {
+        writeBytes(storico, history("ABC"));
+        Form1Harness h(QString::fromStdString(archive));
+        importInto(h, {QString::fromStdString(storico)});
+        QCOMPARE(h.ui.prompts, QStringList{kCaption});
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Importate 3 estrazioni nell'archivio %1.")
+                                 .arg(QString::fromStdString(archive))});
+        for (int p = 1; p <= 5; ++p)
+            QCOMPARE(h.list(p)->count(), 60);
+        QCOMPARE(h.rows(1).first(), QStringLiteral("1"));
+
+        // Again with the same history: nothing new, nothing written.
+        const std::string before = readBytes(archive);
+        h.ui.messages.clear();
+        importInto(h, {QString::fromStdString(storico)});
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Nessuna estrazione nuova: l'archivio %1 termina "
+                                            "gi\u00e0 con l'ultima estrazione dello storico.")
+                                 .arg(QString::fromStdString(archive))});
+        QCOMPARE(readBytes(archive), before);
+
+        // A newer history adds its one new draw.
+        writeBytes(storico, history("ABCD"));
+        h.ui.messages.clear();
+        importInto(h, {QString::fromStdString(storico)});
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Importate 1 estrazioni nell'archivio %1.")
+                                 .arg(QString::fromStdString(archive))});
+        QCOMPARE(h.list(1)->count(), 80);
+    }
+
+    void anArchiveOfTypedDrawsAsksBeforeAppendingAll() {
+        writeBytes(storico, history("AB"));
+        Form1Harness h(QString::fromStdString(archive));
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        const std::string typed = readBytes(archive);
+        const QString question =
+            QStringLiteral("L'ultima estrazione dell'archivio %1 non \u00e8 nello storico scelto "
+                           "(immessa a mano, o da un altro storico).\n\nAggiungere comunque "
+                           "tutte le estrazioni dello storico?")
+                .arg(QString::fromStdString(archive));
+        // Declined: nothing written, no message.
+        h.ui.prompts.clear();
+        importInto(h, {QString::fromStdString(storico), QStringLiteral("no")});
+        QCOMPARE(h.ui.prompts, (QStringList{kCaption, question}));
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(readBytes(archive), typed);
+        // Accepted: every draw of the history after the typed one.
+        importInto(h, {QString::fromStdString(storico), QStringLiteral("yes")});
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Importate 2 estrazioni nell'archivio %1.")
+                                 .arg(QString::fromStdString(archive))});
+        QCOMPARE(h.list(1)->count(), 60);
+        QCOMPARE(h.rows(1).first(), QStringLiteral("1"));
+    }
+
+    void refusalsSayWhyAndLeaveTheArchive() {
+        writeBytes(storico, history("AB"));
+        writeBytes(dir.file("notes.txt"), "not a history\n");
+        std::filesystem::create_directory(dir.file("folder"));
+        struct Case {
+            std::string picked;
+            bool held; // another writer holds the archive
+            QString message;
+        };
+        const QString nothing = QStringLiteral("; nulla \u00e8 stato importato.");
+        const QString name = QString::fromStdString(archive);
+        const std::vector<Case> cases = {
+            {dir.file("notes.txt"), false,
+             QStringLiteral("Il file scelto non \u00e8 uno storico delle estrazioni (riga 1)") +
+                 nothing},
+            {dir.file("folder"), false,
+             QStringLiteral("Impossibile leggere il file scelto") + nothing},
+            {dir.file("missing.txt"), false,
+             QStringLiteral("Impossibile leggere il file scelto") + nothing},
+            {storico, true,
+             QStringLiteral("L'archivio %1 \u00e8 in uso da un altro programma").arg(name) +
+                 nothing},
+            {archive, false,
+             QStringLiteral("Lo storico scelto \u00e8 l'archivio stesso") + nothing},
+        };
+        std::string draw;
+        for (int w = 0; w < 10; ++w)
+            draw += "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n";
+        for (const Case& c : cases) {
+            writeBytes(archive, draw);
+            const std::string before = readBytes(archive);
+            Form1Harness h(name);
+            {
+                std::optional<archive::ArchiveWriter> holder;
+                if (c.held)
+                    holder.emplace(archive);
+                importInto(h, {QString::fromStdString(c.picked)});
+            }
+            QCOMPARE(h.ui.messages, QStringList{c.message});
+            QCOMPARE(readBytes(archive), before);
+        }
+        // A tail that is not a whole draw points at the repair.
+        writeBytes(archive, "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n");
+        Form1Harness h(name);
+        importInto(h, {QString::fromStdString(storico)});
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("L'archivio %1 non termina con un'estrazione "
+                                            "completa: usa \"Ripara archivio...\"")
+                                 .arg(name) +
+                             nothing});
+    }
+
+    void cancellingTheDialogOrHavingNoArchiveChangesNothing() {
+        writeBytes(storico, history("AB"));
+        Form1Harness h(QString::fromStdString(archive));
+        importInto(h, {QString()});
+        QVERIFY(h.ui.messages.isEmpty());
+        QVERIFY(!std::filesystem::exists(archive));
+
+        Form1Harness unnamed{QString()};
+        unnamed.trigger("ImportaStorico");
+        unnamed.trigger("RiparaArchivio");
+        const QString none = QStringLiteral("Non c'\u00e8 un archivio corrente: immettine il nome "
+                                            "all'avvio o caricalo con \"Carica Archivio\"");
+        QCOMPARE(unnamed.ui.messages, (QStringList{none, none}));
+        QVERIFY(unnamed.ui.prompts.isEmpty());
+    }
+
+    void repairCutsThePartialDrawAfterAskingAndSaysWhereItIsKept() {
+        writeBytes(storico, history("AB"));
+        Form1Harness h(QString::fromStdString(archive));
+        importInto(h, {QString::fromStdString(storico)});
+        const std::string whole = readBytes(archive);
+        const std::string tail = "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n\"6\",\"7";
+        writeBytes(archive, whole + tail);
+        const QString name = QString::fromStdString(archive);
+        const QString question =
+            QStringLiteral("Riparare l'archivio %1? Quanto segue l'ultima estrazione completa "
+                           "viene tagliato e conservato in un file accanto all'archivio.")
+                .arg(name);
+
+        h.ui.prompts.clear();
+        h.ui.messages.clear();
+        h.ui.answer(QStringLiteral("no"));
+        h.trigger("RiparaArchivio");
+        QCOMPARE(h.ui.prompts, QStringList{question});
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(readBytes(archive), whole + tail);
+
+        h.ui.answer(QStringLiteral("yes"));
+        h.trigger("RiparaArchivio");
+        QCOMPARE(readBytes(archive), whole);
+        std::string copy;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("archivio.txt.cut-", 0) == 0)
+                copy = entry.path().string();
+        QCOMPARE(readBytes(copy), tail);
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Tagliati %1 byte dall'archivio %2, conservati in "
+                                            "%3; contiene 2 estrazioni complete.")
+                                 .arg(tail.size())
+                                 .arg(name, QString::fromStdString(copy))});
+        QCOMPARE(h.list(1)->count(), 40);
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(ArchiveMenuTest)
+#include "ArchiveMenuTest.moc"
