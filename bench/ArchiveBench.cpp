@@ -112,8 +112,10 @@ void BM_DrawEntry(benchmark::State& state) {
 BENCHMARK(BM_DrawEntry)->Unit(benchmark::kMillisecond);
 
 // The whole history imported, all or nothing, onto an archive of `range(0)` times its size,
-// which the import copies first.
+// which the import copies first (--all); or, with `range(1)`, the weekly refresh of an archive
+// that already ends with the history's last draw: read and matched, nothing written.
 void BM_Import(benchmark::State& state) {
+    const bool refresh = state.range(1) != 0;
     const int times = static_cast<int>(state.range(0));
     const std::string target = BenchInputs::get().archive(1) + ".import";
     const std::string history = BenchInputs::get().historyPath();
@@ -125,13 +127,18 @@ void BM_Import(benchmark::State& state) {
             std::filesystem::copy_file(old, target);
         state.ResumeTiming();
         std::ostringstream out, err;
-        if (runArchiveTool({"import", history, target}, out, err) != 0) {
+        if (runArchiveTool({"import", refresh ? "--" : "--all", history, target}, out, err) != 0) {
             std::fprintf(stderr, "archive_bench: import failed: %s", err.str().c_str());
             std::exit(2);
         }
     }
     ::unlink(target.c_str());
 }
-BENCHMARK(BM_Import)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)
+    ->Args({0, 0})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->ArgNames({"times", "refresh"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

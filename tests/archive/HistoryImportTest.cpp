@@ -4,6 +4,7 @@
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
 #include "DrawTransaction.h"
+#include "LetteredHistory.h"
 #include "Spawn.h"
 #include "TempDir.h"
 
@@ -22,30 +23,10 @@ using Outcome = archive::ImportResult::Outcome;
 
 namespace {
 
-// A history of draws named by letters: the same letter, the same fifty numbers; each draw on
-// its own day, in order.
-std::string history(const std::string& letters, int firstDay = 1) {
-    std::string text;
-    for (std::size_t d = 0; d < letters.size(); ++d) {
-        const int day = firstDay + static_cast<int>(d);
-        char date[32];
-        std::snprintf(date, sizeof date, "2020/%02d/%02d", 1 + day / 28, 1 + day % 28);
-        static constexpr const char* kCodes[] = {"BA", "CA", "FI", "GE", "MI",
-                                                 "NA", "PA", "RM", "TO", "VE"};
-        for (int w = 0; w < 10; ++w) {
-            text += std::string(date) + "\t" + kCodes[w];
-            for (int p = 0; p < 5; ++p)
-                text += "\t" + std::to_string(1 + (letters[d] - 'A' + 7 * w + 13 * p) % 90);
-            text += "\n";
-        }
-    }
-    return text;
-}
-
 // The archive the import writes for those draws.
 std::string archiveOf(const std::string& letters) {
     TempDir dir;
-    writeBytes(dir.file("h.txt"), history(letters));
+    writeBytes(dir.file("h.txt"), letteredHistory(letters));
     ImportRequest request{dir.file("h.txt"), dir.file("a.txt"), "", true, {}};
     EXPECT_EQ(archive::importHistory(request).outcome, Outcome::Imported);
     return readBytes(dir.file("a.txt"));
@@ -100,7 +81,7 @@ TEST(HistoryImport, AppendsOnlyTheDrawsAfterTheArchivesLast) {
          Outcome::Ambiguous, 0, archiveOf("AB")},
     };
     for (const Case& c : cases) {
-        writeBytes(h, history(c.history));
+        writeBytes(h, letteredHistory(c.history));
         std::filesystem::remove(a);
         if (c.archive != "-")
             writeBytes(a, c.archive);
@@ -115,7 +96,7 @@ TEST(HistoryImport, AppendsOnlyTheDrawsAfterTheArchivesLast) {
 TEST(HistoryImport, TakesOnlyAnArchiveThatEndsWithAWholeDrawAsTheReaderReadsIt) {
     TempDir dir;
     const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
-    writeBytes(h, history("AB"));
+    writeBytes(h, letteredHistory("AB"));
     const std::string draw = archiveOf("A");
     const std::string last = archive::formatRecord({"46", "47", "48", "49", "50"});
     struct Case {
@@ -153,7 +134,7 @@ TEST(HistoryImport, AFailedImportLeavesNoNewFileBehind) {
     TempDir dir;
     const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
     for (const std::string& text :
-         {history("A") + "2020/13/01\tBA\t1\t2\t3\t4\t5\n", std::string()}) {
+         {letteredHistory("A") + "2020/13/01\tBA\t1\t2\t3\t4\t5\n", std::string()}) {
         writeBytes(h, text);
         const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}});
         EXPECT_NE(result.outcome, Outcome::Imported);
@@ -165,7 +146,7 @@ TEST(HistoryImport, AFailedImportLeavesNoNewFileBehind) {
 TEST(HistoryImport, AnInterruptedDrawEntryIsCutBackFirstAndKept) {
     TempDir dir;
     const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
-    writeBytes(h, history("ABC"));
+    writeBytes(h, letteredHistory("ABC"));
     writeBytes(a, archiveOf("AB"));
     ASSERT_EQ(Spawned({WRITER_HELPER, a, "D", "3", "die"}).wait(), 9);
     const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}});
@@ -180,7 +161,7 @@ TEST(HistoryImport, AnInterruptedDrawEntryIsCutBackFirstAndKept) {
 TEST(HistoryImport, AnArchiveWithOtherNamesIsRefusedRatherThanSplit) {
     TempDir dir;
     const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
-    writeBytes(h, history("ABC"));
+    writeBytes(h, letteredHistory("ABC"));
     writeBytes(a, archiveOf("AB"));
     std::filesystem::create_hard_link(a, dir.file("other.txt"));
     const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}});
@@ -194,7 +175,7 @@ TEST(HistoryImport, ThroughASymbolicLinkTheTargetIsReplacedAndKeepsItsRightsAndO
     TempDir dir;
     const std::string h = dir.file("h.txt"), real = dir.file("real.txt"),
                       link = dir.file("link.txt");
-    writeBytes(h, history("ABC"));
+    writeBytes(h, letteredHistory("ABC"));
     writeBytes(real, archiveOf("AB"));
     ::chmod(real.c_str(), 0640);
     // Root may give the archive to anybody: then the owner and group are checked too.

@@ -2,6 +2,7 @@
 // dialog, and its tail repaired after a confirmation; every message, and the columns after.
 #include "ArchiveWriter.h"
 #include "Form1Harness.h"
+#include "LetteredHistory.h"
 #include "TempDir.h"
 
 #include <QtTest>
@@ -11,21 +12,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Importa storico");
-
-// Draws named by letters, the same letter the same numbers, one day each.
-std::string history(const std::string& letters) {
-    static constexpr const char* kCodes[] = {"BA", "CA", "FI", "GE", "MI",
-                                             "NA", "PA", "RM", "TO", "VE"};
-    std::string text;
-    for (std::size_t d = 0; d < letters.size(); ++d)
-        for (int w = 0; w < 10; ++w) {
-            text += "2021/03/" + std::to_string(10 + d) + "\t" + kCodes[w];
-            for (int p = 0; p < 5; ++p)
-                text += "\t" + std::to_string(1 + (letters[d] - 'A' + 7 * w + 13 * p) % 90);
-            text += "\n";
-        }
-    return text;
-}
 
 class ArchiveMenuTest : public QObject {
     Q_OBJECT
@@ -47,7 +33,7 @@ private slots:
     }
 
     void importsOnlyWhatIsNewAndShowsTheArchiveAsOnDisk() {
-        writeBytes(storico, history("ABC"));
+        writeBytes(storico, letteredHistory("ABC"));
         Form1Harness h(QString::fromStdString(archive));
         importInto(h, {QString::fromStdString(storico)});
         QCOMPARE(h.ui.prompts, QStringList{kCaption});
@@ -69,7 +55,7 @@ private slots:
         QCOMPARE(readBytes(archive), before);
 
         // A newer history adds its one new draw.
-        writeBytes(storico, history("ABCD"));
+        writeBytes(storico, letteredHistory("ABCD"));
         h.ui.messages.clear();
         importInto(h, {QString::fromStdString(storico)});
         QCOMPARE(h.ui.messages,
@@ -79,7 +65,7 @@ private slots:
     }
 
     void anArchiveOfTypedDrawsAsksBeforeAppendingAll() {
-        writeBytes(storico, history("AB"));
+        writeBytes(storico, letteredHistory("AB"));
         Form1Harness h(QString::fromStdString(archive));
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
@@ -105,7 +91,7 @@ private slots:
     }
 
     void refusalsSayWhyAndLeaveTheArchive() {
-        writeBytes(storico, history("AB"));
+        writeBytes(storico, letteredHistory("AB"));
         writeBytes(dir.file("notes.txt"), "not a history\n");
         std::filesystem::create_directory(dir.file("folder"));
         struct Case {
@@ -157,7 +143,7 @@ private slots:
     }
 
     void cancellingTheDialogOrHavingNoArchiveChangesNothing() {
-        writeBytes(storico, history("AB"));
+        writeBytes(storico, letteredHistory("AB"));
         Form1Harness h(QString::fromStdString(archive));
         importInto(h, {QString()});
         QVERIFY(h.ui.messages.isEmpty());
@@ -173,7 +159,7 @@ private slots:
     }
 
     void repairCutsThePartialDrawAfterAskingAndSaysWhereItIsKept() {
-        writeBytes(storico, history("AB"));
+        writeBytes(storico, letteredHistory("AB"));
         Form1Harness h(QString::fromStdString(archive));
         importInto(h, {QString::fromStdString(storico)});
         const std::string whole = readBytes(archive);
