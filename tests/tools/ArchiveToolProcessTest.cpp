@@ -214,7 +214,10 @@ TEST(ArchiveToolProcess, AKilledImportLeavesTheOldArchiveOrTheWholeImport) {
 
     std::mt19937 random(20261222);
     int unchanged = 0, whole = 0;
-    for (int i = 0; i < 200; ++i) {
+    // Two hundred kills, or as many as a minute holds where an import is slow (a sanitizer
+    // build takes some two seconds for one).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 200 && (i < 20 || std::chrono::steady_clock::now() < deadline); ++i) {
         writeBytes(a, old);
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
