@@ -6,7 +6,52 @@
 #include <algorithm>
 
 namespace stats {
+namespace {
 
+// A record's values as numbers, 0 for each that is not one; returns how many are not, and
+// whether the record is all empty.
+unsigned toNumbers(const archive::RecordView& record,
+                   std::array<std::uint8_t, archive::kFieldsPerRecord>& numbers, bool& empty) {
+    std::size_t lengths = 0;
+    unsigned notNumbers = 0;
+    // Written out, which GCC does not do by itself at -O2: a few hundredths of the whole.
+#pragma GCC unroll 5
+    for (std::size_t f = 0; f < numbers.size(); ++f) {
+        const int n = archive::lottoNumber(record[f]).value_or(0);
+        numbers[f] = static_cast<std::uint8_t>(n);
+        notNumbers += n == 0;
+        lengths |= record[f].size();
+    }
+    empty = lengths == 0;
+    return notNumbers;
+}
+
+// Where pair (a, b), a < b, starts its row: pairIndex(a, b) is kRowStart[a] + b.
+constexpr std::array<int, kNumbers + 1> kRowStart = [] {
+    std::array<int, kNumbers + 1> rows{};
+    for (int a = 1; a <= kNumbers; ++a)
+        rows[static_cast<std::size_t>(a)] = pairIndex(a, a + 1) - (a + 1);
+    return rows;
+}();
+
+} // namespace
+
+std::pair<int, int> pairAt(int index) {
+    int a = 1;
+    while (a < kNumbers - 1 && pairIndex(a + 1, a + 2) <= index)
+        ++a;
+    return {a, index - kRowStart[static_cast<std::size_t>(a)]};
+}
+
+StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs)
+    : allWheels_(allWheels)
+    , pairs_(pairs) {
+    if (pairs_) {
+        wheelPairs_.resize(static_cast<std::size_t>(kWheels) * kPairs);
+        if (allWheels_)
+            allPairs_.resize(kPairs);
+    }
+}
 WheelStats StatisticsBuilder::Running::result() const {
     WheelStats w;
     w.draws = draws;
@@ -30,24 +75,27 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         throw archive::Failure(archive::Failure::Kind::Read,
                                "more draws than the statistics can count");
     ++records_;
-    auto& numbers = drawNumbers_[wheel_];
-    std::size_t lengths = 0;
-    unsigned notNumbers = 0;
-    // Both five-value loops written out, which GCC does not do by itself at -O2: a few hundredths
-    // of the whole.
-#pragma GCC unroll 5
-    for (std::size_t f = 0; f < numbers.size(); ++f) {
-        const int n = archive::lottoNumber(record[f]).value_or(0);
-        numbers[f] = static_cast<std::uint8_t>(n);
-        notNumbers += n == 0;
-        lengths |= record[f].size();
-    }
-    if (lengths != 0) { // not all empty
+    bool empty = false;
+    const unsigned notNumbers = toNumbers(record, drawNumbers_[wheel_], empty);
+    if (!empty) {
         wheels_[wheel_].notNumbers += notNumbers;
         countedWheels_ |= 1u << wheel_;
     }
     if (++wheel_ == kWheels)
         settleDraw();
+}
+
+void StatisticsBuilder::addDraw(const DrawNumbers& draw, std::uint32_t archiveDraw) {
+    if (firstDraw_ == 0)
+        firstDraw_ = archiveDraw;
+    draw_ = archiveDraw;
+    drawNumbers_ = draw.numbers;
+    countedWheels_ = draw.counted;
+    for (std::size_t w = 0; w < kWheels; ++w)
+        if (draw.counted & (1u << w))
+            wheels_[w].notNumbers += draw.notNumbers[w];
+    records_ += kWheels;
+    settleDraw();
 }
 
 void StatisticsBuilder::settleDraw() {
@@ -77,6 +125,8 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
             }
             r.see(n, counted, draw_);
         }
+        if (pairs_)
+            settlePairs<kAll>(w, counted, allCounted);
     }
     if (kAll && countedWheels_ != 0)
         all_.draws = allCounted;
@@ -85,11 +135,49 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
     ++draw_;
 }
 
-Statistics StatisticsBuilder::finish() {
-    if (wheel_ != 0)
-        settleDraw(); // a partial last draw
+template <bool kAll>
+void StatisticsBuilder::settlePairs(std::size_t w, std::uint32_t counted,
+                                    std::uint32_t allCounted) {
+    // The five values in order, so that each pair is taken smaller number first; a value that
+    // is not a number (0) and a number twice make no pair.
+    std::array<std::uint8_t, archive::kFieldsPerRecord> n = drawNumbers_[w];
+    std::sort(n.begin(), n.end());
+    PairSlot* const wheel = wheelPairs_.data() + w * kPairs;
+    for (std::size_t i = 0; i + 1 < n.size(); ++i) {
+        if (n[i] == 0)
+            continue;
+        const int row = kRowStart[n[i]];
+        for (std::size_t j = i + 1; j < n.size(); ++j) {
+            if (n[j] == n[i])
+                continue;
+            const auto index = static_cast<std::size_t>(row + n[j]);
+            PairSlot& s = wheel[index];
+            if (s.lastSeen != counted) {
+                s.maxGap = std::max(s.maxGap, counted - 1 - s.lastSeen);
+                s.lastSeen = counted;
+                ++s.frequency;
+            }
+            if (kAll) {
+                AllPairSlot& a = allPairs_[index];
+                if (a.lastSeen != allCounted) {
+                    a.maxGap = std::max(a.maxGap, allCounted - 1 - a.lastSeen);
+                    a.lastSeen = allCounted;
+                }
+            }
+        }
+    }
+}
+
+Statistics StatisticsBuilder::finish() const {
+    if (wheel_ != 0) {
+        // A partial last draw, settled on a copy, so that more records can follow.
+        StatisticsBuilder settled = *this;
+        settled.settleDraw();
+        return settled.finish();
+    }
     Statistics s;
     s.records = records_;
+    s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
     for (std::size_t w = 0; w < kWheels; ++w)
         s.wheels[w] = wheels_[w].result();
     if (allWheels_) {
@@ -111,20 +199,91 @@ Statistics StatisticsBuilder::finish() {
                 std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
         }
     }
+    if (pairs_) {
+        s.pairs.resize(static_cast<std::size_t>(kWheels + 1) * kPairs);
+        for (std::size_t w = 0; w < kWheels; ++w) {
+            const std::uint32_t draws = wheels_[w].draws;
+            for (std::size_t p = 0; p < kPairs; ++p) {
+                const PairSlot& slot = wheelPairs_[w * kPairs + p];
+                PairStats& figures = s.pairs[w * kPairs + p];
+                figures.frequency = slot.frequency;
+                figures.currentDelay = draws - slot.lastSeen;
+                figures.maxDelay = std::max<std::uint64_t>(slot.maxGap, figures.currentDelay);
+                if (allWheels_)
+                    s.pairs[kAllWheels * kPairs + p].frequency += slot.frequency;
+            }
+        }
+        for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {
+            PairStats& figures = s.pairs[kAllWheels * kPairs + p];
+            figures.currentDelay = all_.draws - allPairs_[p].lastSeen;
+            figures.maxDelay = std::max<std::uint64_t>(allPairs_[p].maxGap, figures.currentDelay);
+        }
+    }
     return s;
 }
 
-Statistics computeStatistics(const std::string& path, bool allWheels) {
-    StatisticsBuilder builder(allWheels);
+void DrawLog::add(const archive::RecordView& record) {
+    ++records_;
+    bool empty = false;
+    const unsigned notNumbers = toNumbers(record, open_.numbers[openRecords_], empty);
+    if (!empty) {
+        open_.notNumbers[openRecords_] = static_cast<std::uint8_t>(notNumbers);
+        open_.counted |= static_cast<std::uint16_t>(1u << openRecords_);
+    }
+    if (++openRecords_ < kWheels)
+        return;
+    draws_.push_back(open_);
+    open_ = DrawNumbers{};
+    openRecords_ = 0;
+    if (keep_ > 0 && draws_.size() > keep_) {
+        draws_.pop_front();
+        ++firstDraw_;
+    }
+}
+
+void DrawLog::add(const archive::Record& record) {
+    archive::RecordView view;
+    for (int f = 0; f < archive::kFieldsPerRecord; ++f)
+        view[f] = record[f];
+    add(view);
+}
+
+Statistics DrawLog::statistics(const Options& options) const {
+    StatisticsBuilder builder(options.allWheels, options.pairs);
+    const std::uint64_t held = draws_.size() + (openRecords_ > 0);
+    const std::uint64_t taken =
+        options.lastDraws == 0 ? held : std::min<std::uint64_t>(options.lastDraws, held);
+    std::uint64_t draw = firstDraw_ + (held - taken);
+    for (std::size_t d = static_cast<std::size_t>(held - taken); d < draws_.size(); ++d)
+        builder.addDraw(draws_[d], static_cast<std::uint32_t>(draw++));
+    // A partial last draw counts with the wheels it has.
+    if (openRecords_ > 0 && taken > 0)
+        builder.addDraw(open_, static_cast<std::uint32_t>(draw));
+    Statistics s = builder.finish();
+    s.records = records_;
+    s.firstDraw = taken == 0 ? draws() + 1 : draws() - taken + 1;
+    s.failure = failure;
+    return s;
+}
+
+Statistics computeStatistics(const std::string& path, const Options& options) {
+    // Every draw streams through the counting; a range needs its draws kept until the end.
+    StatisticsBuilder builder(options.allWheels, options.pairs);
+    DrawLog log(static_cast<std::size_t>(options.lastDraws));
     std::optional<std::string> failure;
     try {
         archive::ArchiveReader reader(path);
-        while (!reader.atEnd())
-            builder.add(reader.readRecordView());
+        if (options.lastDraws == 0) {
+            while (!reader.atEnd())
+                builder.add(reader.readRecordView());
+        } else {
+            while (!reader.atEnd())
+                log.add(reader.readRecordView());
+        }
     } catch (const archive::Failure& e) {
         failure = e.what();
     }
-    Statistics s = builder.finish();
+    Statistics s = options.lastDraws == 0 ? builder.finish() : log.statistics(options);
     s.failure = failure;
     return s;
 }

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Frequencies and delays of the numbers 1 to 90, per wheel, from an archive read once.
 //
@@ -17,11 +20,43 @@
 //
 // "All wheels" counts each draw of the archive once, when any of its wheels counts: a number's
 // frequency there is the sum of its wheels' frequencies, its delays run over whole draws.
+//
+// A pair ("ambo") of two different numbers comes out on a wheel in a draw when both are among
+// that wheel's five values; its frequency and delays follow the same definitions over the
+// wheel's counted draws. On all wheels its frequency is the sum of the wheels' frequencies, and
+// its delays run over whole draws, a draw resetting them when both numbers came out on one
+// same wheel of it. (The published "ambi ritardatari" of the lottery's results are these delays.)
+//
+// Over the last N draws, the figures are those of an archive holding only those draws: a delay
+// cannot reach back before them, but a number's last draw keeps its number in the archive.
 namespace stats {
 
 inline constexpr int kWheels = 10;
 inline constexpr int kAllWheels = kWheels; // the index of "all wheels" in Statistics::wheels
 inline constexpr int kNumbers = 90;
+inline constexpr int kPairs = kNumbers * (kNumbers - 1) / 2; // 4,005
+
+// The index of the pair a < b among the 4,005 in increasing order: (1, 2), (1, 3) .. (89, 90).
+constexpr int pairIndex(int a, int b) {
+    return (a - 1) * (2 * kNumbers - a) / 2 + (b - a - 1);
+}
+// The pair at that index, smaller number first.
+std::pair<int, int> pairAt(int index);
+
+struct PairStats {
+    std::uint64_t frequency = 0;
+    std::uint64_t currentDelay = 0;
+    std::uint64_t maxDelay = 0;
+};
+
+// What the figures are taken over, and which of them are wanted.
+struct Options {
+    // Without "all wheels" (left all zero) the figures cost less, for callers that never show it.
+    bool allWheels = true;
+    bool pairs = false;
+    // The last this many draws of the archive (a partial last draw counting as one); 0 for all.
+    std::uint64_t lastDraws = 0;
+};
 
 struct NumberStats {
     std::uint64_t frequency = 0;
@@ -39,20 +74,38 @@ struct WheelStats {
 
 struct Statistics {
     std::array<WheelStats, kWheels + 1> wheels{};
+    // Empty unless pairs were asked for: wheel w's pair (a, b) at w * kPairs + pairIndex(a, b),
+    // all wheels at w = kAllWheels.
+    std::vector<PairStats> pairs;
+    const PairStats& pair(int wheel, int a, int b) const {
+        return pairs[static_cast<std::size_t>(wheel * kPairs + pairIndex(a, b))];
+    }
+    // Records of the archive read, and the first of its draws the figures take.
     std::uint64_t records = 0;
+    std::uint64_t firstDraw = 1;
     // Set when reading stopped early; the figures are those of the records read before.
     std::optional<std::string> failure;
 };
 
-// Takes the records in archive order, one at a time.
+// One draw as the figures see it: each wheel's values as numbers (0 for a value that is not
+// one), how many values of each wheel are not numbers, and the wheels whose record counts.
+struct DrawNumbers {
+    std::array<std::array<std::uint8_t, archive::kFieldsPerRecord>, kWheels> numbers{};
+    std::array<std::uint8_t, kWheels> notNumbers{};
+    std::uint16_t counted = 0; // bit w: wheel w's record is not all empty
+};
+
+// Takes the records in archive order, one at a time, or whole draws.
 class StatisticsBuilder {
 public:
-    // Without "all wheels" (left all zero) it costs less, for callers that never show it.
-    explicit StatisticsBuilder(bool allWheels = true)
-        : allWheels_(allWheels) {}
+    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false);
     // Throws archive::Failure(Read) past 4,294,967,295 draws.
     void add(const archive::RecordView& record);
-    Statistics finish();
+    // The archive's draw `archiveDraw` (from 1), for figures over a range of draws: the first
+    // one added is the range's first counted draw.
+    void addDraw(const DrawNumbers& draw, std::uint32_t archiveDraw);
+    // The figures so far; a partial last draw counts as far as it goes.
+    Statistics finish() const;
 
 private:
     struct Running {
@@ -86,6 +139,19 @@ private:
     // Counts the open draw's numbers, and for "all wheels" each of them once.
     void settleDraw();
     template <bool kAll> void settleDraw();
+    // The same for the open draw's pairs on wheel w, its `counted`-th counted draw.
+    template <bool kAll>
+    void settlePairs(std::size_t w, std::uint32_t counted, std::uint32_t allCounted);
+
+    struct PairSlot {
+        std::uint32_t frequency = 0;
+        std::uint32_t lastSeen = 0;
+        std::uint32_t maxGap = 0;
+    };
+    struct AllPairSlot {
+        std::uint32_t lastSeen = 0;
+        std::uint32_t maxGap = 0;
+    };
     // "All wheels" runs only its delays here: its frequencies and last draws follow from the
     // wheels' own at the end.
     struct AllWheels {
@@ -108,9 +174,40 @@ private:
     std::array<std::array<std::uint8_t, archive::kFieldsPerRecord>, kWheels> drawNumbers_{};
     unsigned countedWheels_ = 0;
     bool allWheels_;
+    bool pairs_;
+    std::uint64_t firstDraw_ = 0;
+    // kWheels * kPairs, and kPairs for all wheels, when pairs are wanted.
+    std::vector<PairSlot> wheelPairs_;
+    std::vector<AllPairSlot> allPairs_;
 };
 
-// Reads the archive once, streaming.
-Statistics computeStatistics(const std::string& path, bool allWheels = true);
+// The archive's draws as numbers, kept so that the figures over any range can be taken again
+// without reading the archive: the statistics window's, which follows every entry. With `keep`
+// only the last that many draws are kept, in memory bounded by it.
+class DrawLog {
+public:
+    explicit DrawLog(std::size_t keep = 0)
+        : keep_(keep) {}
+    void add(const archive::RecordView& record);
+    void add(const archive::Record& record);
+    std::uint64_t records() const { return records_; }
+    // Draws, a partial last one included.
+    std::uint64_t draws() const { return firstDraw_ - 1 + draws_.size() + (openRecords_ > 0); }
+    Statistics statistics(const Options& options) const;
+
+    // What stopped the reading of the archive, if anything.
+    std::optional<std::string> failure;
+
+private:
+    std::size_t keep_;
+    std::deque<DrawNumbers> draws_;
+    std::uint64_t firstDraw_ = 1; // the archive draw of draws_.front()
+    DrawNumbers open_;
+    int openRecords_ = 0;
+    std::uint64_t records_ = 0;
+};
+
+// Reads the archive once, streaming; a range takes memory for its draws only.
+Statistics computeStatistics(const std::string& path, const Options& options = {});
 
 } // namespace stats

@@ -64,7 +64,8 @@ void BM_Statistics(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
     const std::string& path = BenchInputs::get().archive(times);
     for (auto _ : state) {
-        const stats::Statistics figures = stats::computeStatistics(path, state.range(1) != 0);
+        const stats::Statistics figures =
+            stats::computeStatistics(path, {state.range(1) != 0, false, 0});
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);
@@ -78,7 +79,8 @@ void BM_Statistics(benchmark::State& state) {
 void BM_StatisticsAgainstReader(benchmark::State& state) {
     const std::string& path = BenchInputs::get().archive(static_cast<int>(state.range(0)));
     timeAgainstReader(state, path, [&] {
-        const stats::Statistics figures = stats::computeStatistics(path, state.range(1) != 0);
+        const stats::Statistics figures =
+            stats::computeStatistics(path, {state.range(1) != 0, false, 0});
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);

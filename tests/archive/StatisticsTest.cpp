@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -204,6 +205,212 @@ TEST(History, ADateIsARealDayOfTheCalendar) {
     };
     for (const auto& [text, real] : cases)
         EXPECT_EQ(history::isDate(text), real) << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Pairs, EveryPairHasItsOwnIndexInOrder) {
+    int expected = 0;
+    for (int a = 1; a <= 90; ++a)
+        for (int b = a + 1; b <= 90; ++b) {
+            ASSERT_EQ(stats::pairIndex(a, b), expected) << a << "-" << b;
+            ASSERT_EQ(stats::pairAt(expected), std::make_pair(a, b));
+            ++expected;
+        }
+    EXPECT_EQ(expected, stats::kPairs);
+}
+
+stats::Statistics withPairs(const std::vector<Record>& records) {
+    stats::StatisticsBuilder builder(true, true);
+    for (const Record& r : records) {
+        archive::RecordView view;
+        for (int p = 0; p < 5; ++p)
+            view[p] = r[p];
+        builder.add(view);
+    }
+    return builder.finish();
+}
+
+TEST(Pairs, HandComputedFigures) {
+    std::vector<Record> records = threeDraws();
+    records[12] = {"1", "2", "50", "51", "52"}; // Firenze, draw 2: 1-2 on another wheel
+    const stats::Statistics s = withPairs(records);
+    struct Row {
+        int wheel, a, b;
+        std::uint64_t frequency, current, longest;
+    };
+    const Row rows[] = {
+        // Bari: 1 2 3 4 5, then 1 6 7 8 1, then 9 10 11 12 13.
+        {0, 1, 2, 1, 2, 2},
+        {0, 1, 6, 1, 1, 1},
+        {0, 6, 8, 1, 1, 1},
+        {0, 9, 13, 1, 0, 2},
+        {0, 89, 90, 0, 3, 3},
+        // Cagliari counts two draws: 1 7 (and values that are not numbers), then 7 2 3 4 5.
+        {1, 1, 7, 1, 1, 1},
+        {1, 2, 7, 1, 0, 1},
+        // Firenze counts its one draw.
+        {2, 1, 2, 1, 0, 0},
+        // All wheels: 1-2 out in draw 1 (Bari) and draw 2 (Firenze), not in draw 3.
+        {stats::kAllWheels, 1, 2, 2, 1, 1},
+        // 2-3: Bari in draw 1, Cagliari in draw 3, twice in the sum.
+        {stats::kAllWheels, 2, 3, 2, 0, 1},
+        // 1-7 on Cagliari in draw 1 and on Bari in draw 2.
+        {stats::kAllWheels, 1, 7, 2, 1, 1},
+        {stats::kAllWheels, 89, 90, 0, 3, 3},
+    };
+    for (const Row& r : rows) {
+        const stats::PairStats& p = s.pair(r.wheel, r.a, r.b);
+        EXPECT_EQ(p.frequency, r.frequency) << r.wheel << ": " << r.a << "-" << r.b;
+        EXPECT_EQ(p.currentDelay, r.current) << r.wheel << ": " << r.a << "-" << r.b;
+        EXPECT_EQ(p.maxDelay, r.longest) << r.wheel << ": " << r.a << "-" << r.b;
+    }
+    // Two numbers on different wheels of one draw are not a pair of that draw: 10 (Bari,
+    // draw 3) and 7 (Cagliari, draw 3).
+    EXPECT_EQ(s.pair(stats::kAllWheels, 7, 10).frequency, 0u);
+    EXPECT_EQ(s.pair(stats::kAllWheels, 7, 10).currentDelay, 3u);
+}
+
+// The last N draws give the figures of an archive of only those draws, but for where a number
+// last came out, which keeps its draw in the whole archive.
+TEST(Pairs, TheLastDrawsAreAnArchiveOfTheirOwn) {
+    std::vector<Record> records = threeDraws();
+    records.push_back({"90", "1", "2", "3", "4"}); // a partial fourth draw
+    stats::DrawLog log;
+    for (const Record& r : records)
+        log.add(r);
+    EXPECT_EQ(log.draws(), 4u);
+    for (std::uint64_t last : {1, 2, 3, 4, 9}) {
+        const std::size_t taken = std::min<std::size_t>(last, 4);
+        const std::vector<Record> suffix(records.begin() + static_cast<long>(10 * (4 - taken)),
+                                         records.end());
+        const stats::Statistics expected = withPairs(suffix);
+        const stats::Statistics got = log.statistics({true, true, last});
+        EXPECT_EQ(got.firstDraw, 5 - taken) << last;
+        for (int w = 0; w <= stats::kAllWheels; ++w) {
+            EXPECT_EQ(got.wheels[w].draws, expected.wheels[w].draws) << last << "/" << w;
+            EXPECT_EQ(got.wheels[w].notNumbers, expected.wheels[w].notNumbers);
+            for (int n = 1; n <= 90; ++n) {
+                const auto& a = got.wheels[w].numbers[n];
+                const auto& b = expected.wheels[w].numbers[n];
+                ASSERT_EQ(a.frequency, b.frequency) << last << "/" << w << "/" << n;
+                ASSERT_EQ(a.currentDelay, b.currentDelay) << last << "/" << w << "/" << n;
+                ASSERT_EQ(a.maxDelay, b.maxDelay) << last << "/" << w << "/" << n;
+                ASSERT_EQ(a.lastDraw.has_value(), b.lastDraw.has_value());
+                if (a.lastDraw) {
+                    ASSERT_EQ(*a.lastDraw, *b.lastDraw + (4 - taken)) << last;
+                }
+            }
+            for (int p = 0; p < stats::kPairs; ++p) {
+                const auto& a = got.pairs[w * stats::kPairs + p];
+                const auto& b = expected.pairs[w * stats::kPairs + p];
+                ASSERT_EQ(a.frequency, b.frequency) << last << "/" << w << "/" << p;
+                ASSERT_EQ(a.currentDelay, b.currentDelay) << last << "/" << w << "/" << p;
+                ASSERT_EQ(a.maxDelay, b.maxDelay) << last << "/" << w << "/" << p;
+            }
+        }
+    }
+}
+
+std::string historyText() {
+    std::ifstream in(DRUMO_HISTORY);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Published the day each pair came out: its delay, counted on the history up to the draw
+// before.
+TEST(Pairs, ThePublishedDelaysOfTwoPairs) {
+    const std::string text = historyText();
+    ASSERT_FALSE(text.empty());
+    const auto draws = history::parse(text);
+    struct Case {
+        const char* date;
+        int wheel, a, b;
+        std::uint64_t delay;
+    };
+    for (const Case& c : {Case{"2018/10/04", 9, 1, 33, 2542}, Case{"2020/11/26", 5, 4, 90, 2242}}) {
+        std::vector<history::Draw> before;
+        for (const auto& d : draws)
+            if (d.date < c.date)
+                before.push_back(d);
+        ASSERT_LT(before.size(), draws.size());
+        const stats::Statistics s = withPairs(history::toRecords(before));
+        EXPECT_EQ(s.pair(c.wheel, c.a, c.b).currentDelay, c.delay) << c.date;
+        // And that draw brought it out.
+        before.push_back(draws[before.size()]);
+        EXPECT_EQ(withPairs(history::toRecords(before)).pair(c.wheel, c.a, c.b).currentDelay, 0u)
+            << c.date;
+    }
+}
+
+// The whole history's pairs, against a count made here from the history file's lines.
+TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
+    const std::string text = historyText();
+    const stats::Statistics s = withPairs(history::toRecords(history::parse(text)));
+
+    // Each wheel's draws, and each date's pairs over all wheels, as sets of "a-b".
+    const std::string codes = "BA CA FI GE MI NA PA RM TO VE";
+    std::map<std::string, std::vector<std::set<int>>> byWheel;
+    std::vector<std::set<int>> byDate;
+    std::istringstream lines(text);
+    std::string date, code, lastDate;
+    int n[5];
+    while (lines >> date >> code >> n[0] >> n[1] >> n[2] >> n[3] >> n[4]) {
+        if (date != lastDate)
+            byDate.emplace_back();
+        lastDate = date;
+        if (code == "RN")
+            continue;
+        std::set<int> pairs;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                if (n[i] < n[j])
+                    pairs.insert(n[i] * 100 + n[j]);
+        byWheel[code].push_back(pairs);
+        byDate.back().insert(pairs.begin(), pairs.end());
+    }
+    // Per pair, the draws it came out in; its delays are the gaps between them.
+    struct Count {
+        std::uint64_t frequency = 0, run = 0, longest = 0;
+    };
+    const auto count = [](const std::vector<std::set<int>>& draws) {
+        std::map<int, std::vector<std::uint64_t>> outIn;
+        for (std::uint64_t d = 0; d < draws.size(); ++d)
+            for (const int pair : draws[d])
+                outIn[pair].push_back(d);
+        std::map<int, Count> counts;
+        for (int a = 1; a <= 90; ++a)
+            for (int b = a + 1; b <= 90; ++b) {
+                const std::vector<std::uint64_t>& seen = outIn[a * 100 + b];
+                Count& c = counts[a * 100 + b];
+                c.frequency = seen.size();
+                std::uint64_t next = 0; // the first draw not yet accounted for
+                for (const std::uint64_t d : seen) {
+                    c.longest = std::max(c.longest, d - next);
+                    next = d + 1;
+                }
+                c.run = draws.size() - next;
+                c.longest = std::max(c.longest, c.run);
+            }
+        return counts;
+    };
+    std::map<int, std::uint64_t> sums;
+    for (int w = 0; w <= 10; ++w) {
+        const std::map<int, Count> counts =
+            count(w < 10 ? byWheel[codes.substr(3 * static_cast<std::size_t>(w), 2)] : byDate);
+        for (const auto& [pair, c] : counts) {
+            const stats::PairStats& got = s.pair(w, pair / 100, pair % 100);
+            if (w < 10)
+                sums[pair] += c.frequency;
+            ASSERT_EQ(got.frequency, w < 10 ? c.frequency : sums[pair]) << w << ": " << pair;
+            ASSERT_EQ(got.currentDelay, c.run) << w << ": " << pair;
+            ASSERT_EQ(got.maxDelay, c.longest) << w << ": " << pair;
+        }
+    }
 }
 
 } // namespace
