@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,12 @@ inline constexpr int kWheels = 10;
 inline constexpr int kAllWheels = kWheels; // the index of "all wheels" in Statistics::wheels
 inline constexpr int kNumbers = 90;
 inline constexpr int kPairs = kNumbers * (kNumbers - 1) / 2; // 4,005
+
+// The headers of the figures as CSV, the tool's and the statistics window's alike.
+inline constexpr std::string_view kNumbersCsvHeader =
+    "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo";
+inline constexpr std::string_view kPairsCsvHeader =
+    "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo";
 
 // The index of the pair a < b among the 4,005 in increasing order: (1, 2), (1, 3) .. (89, 90).
 constexpr int pairIndex(int a, int b) {

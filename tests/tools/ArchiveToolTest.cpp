@@ -1,5 +1,6 @@
 #include "ArchiveTool.h"
 #include "ArchiveReader.h"
+#include "Statistics.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@
 namespace {
 
 using namespace std::string_literals;
+
+int pairRow(int a, int b) {
+    return stats::pairIndex(a, b);
+}
 
 struct ToolRun {
     int code;
@@ -197,6 +202,57 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
     EXPECT_NE(json.out.find("{\"numero\":90,\"frequenza\":0,\"ritardo_attuale\":3,"
                             "\"ritardo_massimo\":3}]}\n]\n"),
               std::string::npos);
+}
+
+TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    // Every wheel in label order, then Tutte; the pairs in increasing order.
+    const ToolRun pairs = tool({"stats", archive, "--pairs", "--format", "csv"});
+    ASSERT_EQ(pairs.code, 0) << pairs.err;
+    std::istringstream lines(pairs.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 1u + 11 * 4005);
+    EXPECT_EQ(rows[0], "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo");
+    EXPECT_EQ(rows[1], "Bari,1,2,1,2,2");
+    EXPECT_EQ(rows[2], "Bari,1,3,1,2,2");
+    EXPECT_EQ(rows[4005], "Bari,89,90,0,3,3");
+    EXPECT_EQ(rows[4005 + 1], "Cagliari,1,2,0,1,1");
+    EXPECT_EQ(rows[10 * 4005 + 1], "Tutte,1,2,1,2,2");
+    EXPECT_EQ(rows[10 * 4005 + pairRow(60, 61) + 1], "Tutte,60,61,1,1,1");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string row; // one line the output holds
+    };
+    const std::vector<Case> cases = {
+        // The last draw alone: Bari's 70 .. 74.
+        {{"--last", "1", "--wheel", "Bari", "--format", "csv"}, "Bari,70,1,0,0"},
+        {{"--last", "1", "--wheel", "Bari", "--format", "csv"}, "Bari,1,0,1,1"},
+        // The last two: Bari 1 60 61 62 63, then 70 .. 74; Cagliari counts none of them.
+        {{"--last", "2", "--wheel", "BA", "--format", "csv"}, "Bari,1,1,1,1"},
+        {{"--last", "2", "--wheel", "Cagliari"}, "Cagliari (0 draws)"},
+        {{"--last", "2", "--pairs", "--wheel", "Tutte", "--format", "csv"}, "Tutte,64,65,1,1,1"},
+        {{"--last", "99", "--wheel", "tutte", "--format", "csv"}, "Tutte,1,2,1,1"},
+        {{"--last", "2", "--pairs", "--wheel", "Bari", "--format", "json"},
+         "{\"numero1\":70,\"numero2\":74,\"frequenza\":1,\"ritardo_attuale\":0,"
+         "\"ritardo_massimo\":1}"},
+        {{"--last", "2"}, "the last 2 draws: from draw 2 to 3"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"stats", archive};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = tool(args);
+        EXPECT_EQ(run.code, 0) << c.row << run.err;
+        EXPECT_NE(run.out.find(c.row), std::string::npos) << c.row << "\n"
+                                                          << run.out.substr(0, 300);
+    }
+    for (const char* wrong : {"0", "-3", "x", "18x", ""}) {
+        const ToolRun run = tool({"stats", archive, "--last", wrong});
+        EXPECT_EQ(run.code, 2) << wrong;
+        EXPECT_NE(run.err.find("--last"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {

@@ -7,14 +7,18 @@
 #include "Import.h"
 #include "Number.h"
 #include "Statistics.h"
+#include "Stats.h"
 #include "ToolCommon.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -33,8 +37,9 @@ const char* kUsage =
     "  repair ARCHIVE       cut a damaged or partial tail back to the last whole draw\n"
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails\n"
-    "  stats ARCHIVE [--wheel NAME] [--format text|csv|json]\n"
-    "                       frequency, current and maximum delay of each number on each wheel\n"
+    "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N] [--format text|csv|json]\n"
+    "                       frequency, current and maximum delay of each number (or pair) on\n"
+    "                       each wheel, over every draw or the last N\n"
     "  --help, --version    -- ends the options, for names that start with -\n"
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
     "the archive is in use, or the command is wrong.\n";
@@ -189,79 +194,94 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-int stats(const std::string& path, const std::string& wheelName, const std::string& format,
-          std::ostream& out, std::ostream& err) {
-    std::optional<std::size_t> only;
-    if (!wheelName.empty()) {
-        for (std::size_t w = 0; w < history::kWheels; ++w)
-            if (sameIgnoringCase(wheelName, history::kWheelNames[w]) ||
-                sameIgnoringCase(wheelName, history::kWheelCodes[w]))
-                only = w;
-        if (!only)
-            return usage(err, "unknown wheel " + history::excerpt(wheelName));
-    }
-    if (format != "text" && format != "csv" && format != "json")
-        return usage(err, "--format takes text, csv or json, not " + history::excerpt(format));
+// The wheel a name or code stands for, or "Tutte" for all wheels.
+std::optional<int> wheelNamed(std::string_view name) {
+    if (sameIgnoringCase(name, "Tutte"))
+        return stats::kAllWheels;
+    for (std::size_t w = 0; w < history::kWheels; ++w)
+        if (sameIgnoringCase(name, history::kWheelNames[w]) ||
+            sameIgnoringCase(name, history::kWheelCodes[w]))
+            return static_cast<int>(w);
+    return std::nullopt;
+}
 
-    stats::StatisticsBuilder builder(/*allWheels=*/false);
-    const Reading reading =
-        tool::readArchive(path, [&](std::size_t, const archive::RecordView& record) {
-            builder.add(record);
-            return true;
-        });
-    if (reading.failure) {
-        reportReadFailure(err, path, reading);
-        return kBadData;
-    }
-    const stats::Statistics figures = builder.finish();
+// A count of one or more, as a user types it.
+std::optional<std::uint64_t> positive(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0)
+        return std::nullopt;
+    return value;
+}
 
-    char line[128];
-    std::uint64_t notNumbers = 0;
-    bool firstWheel = true;
-    if (format == "csv")
-        out << "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo\n";
-    if (format == "json")
-        out << "[";
-    for (std::size_t w = 0; w < history::kWheels; ++w) {
-        if (only && *only != w)
-            continue;
-        const stats::WheelStats& wheel = figures.wheels[w];
-        const std::string name(history::kWheelNames[w]);
-        notNumbers += wheel.notNumbers;
-        if (format == "text")
-            out << name << " (" << wheel.draws << " draws)\n"
-                << "number frequency delay max_delay\n";
-        if (format == "json") {
-            out << (firstWheel ? "" : ",") << "\n {\"ruota\":\"" << name
-                << "\",\"estrazioni\":" << wheel.draws << ",\"non_numeri\":" << wheel.notNumbers
-                << ",\"numeri\":[";
+// What each command takes besides its operands: options with a value, and flags.
+struct CommandOptions {
+    std::set<std::string> values;
+    std::set<std::string> flags;
+};
+const std::map<std::string, CommandOptions> kCommands = {
+    {"import", {{"--since"}, {"--all"}}},
+    {"stats", {{"--wheel", "--format", "--last"}, {"--pairs"}}},
+    {"dump", {}},
+    {"check", {}},
+    {"repair", {}},
+};
+
+struct Parsed {
+    std::vector<std::string> operands;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+};
+
+// The command's arguments; a problem for the usage message, when there is one.
+std::optional<std::string> parse(const std::vector<std::string>& args,
+                                 const CommandOptions& options, Parsed& parsed) {
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed.operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (options.flags.count(arg)) {
+            parsed.flags.insert(arg);
+        } else if (options.values.count(arg)) {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return arg + " needs a value";
+            parsed.values[arg] = args[++i];
+        } else {
+            return "unknown option " + history::excerpt(arg);
         }
-        firstWheel = false;
-        for (int n = 1; n <= stats::kNumbers; ++n) {
-            const stats::NumberStats& s = wheel.numbers[static_cast<std::size_t>(n)];
-            const auto f = static_cast<unsigned long long>(s.frequency);
-            const auto d = static_cast<unsigned long long>(s.currentDelay);
-            const auto m = static_cast<unsigned long long>(s.maxDelay);
-            if (format == "text")
-                std::snprintf(line, sizeof line, "%6d %9llu %5llu %9llu\n", n, f, d, m);
-            else if (format == "csv")
-                std::snprintf(line, sizeof line, "%s,%d,%llu,%llu,%llu\n", name.c_str(), n, f, d,
-                              m);
-            else
-                std::snprintf(line, sizeof line,
-                              "%s{\"numero\":%d,\"frequenza\":%llu,\"ritardo_attuale\":%llu,"
-                              "\"ritardo_massimo\":%llu}",
-                              n == 1 ? "" : ",", n, f, d, m);
-            out << line;
-        }
-        if (format == "json")
-            out << "]}";
     }
-    if (format == "text")
-        out << "values skipped (not a number from 1 to 90): " << notNumbers << "\n";
-    if (format == "json")
-        out << "\n]\n";
-    return tool::finishOutput(out, err, kOk);
+    return std::nullopt;
+}
+
+int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std::ostream& err) {
+    tool::StatsRequest request;
+    request.archive = path;
+    request.pairs = parsed.flags.count("--pairs") > 0;
+    if (const auto wheel = parsed.values.find("--wheel"); wheel != parsed.values.end()) {
+        request.wheel = wheelNamed(wheel->second);
+        if (!request.wheel)
+            return usage(err, "unknown wheel " + history::excerpt(wheel->second));
+    }
+    if (const auto format = parsed.values.find("--format"); format != parsed.values.end()) {
+        if (format->second == "csv")
+            request.format = tool::Format::Csv;
+        else if (format->second == "json")
+            request.format = tool::Format::Json;
+        else if (format->second != "text")
+            return usage(err, "--format takes text, csv or json, not " +
+                                  history::excerpt(format->second));
+    }
+    if (const auto last = parsed.values.find("--last"); last != parsed.values.end()) {
+        const std::optional<std::uint64_t> draws = positive(last->second);
+        if (!draws)
+            return usage(err, "--last takes a number of draws, 1 or more, not " +
+                                  history::excerpt(last->second));
+        request.lastDraws = *draws;
+    }
+    return tool::statistics(request, out, err);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -278,63 +298,40 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return tool::finishOutput(out, err, kOk);
     }
 
-    // The command's own arguments, and the value of its one option, if any.
-    std::vector<std::string> operands;
-    std::optional<std::string> optionValue;
-    bool all = false;
-    bool optionsEnded = false;
-    const std::string option = command == "import"  ? "--since"
-                               : command == "stats" ? "--wheel"
-                                                    : "";
-    std::string format = "text";
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (optionsEnded) {
-            operands.push_back(args[i]);
-        } else if (args[i] == "--") {
-            optionsEnded = true;
-        } else if (command == "import" && args[i] == "--all") {
-            all = true;
-        } else if (command == "stats" && args[i] == "--format") {
-            if (i + 1 == args.size() || args[i + 1].empty())
-                return usage(err, "--format needs a value");
-            format = args[++i];
-        } else if (!option.empty() && args[i] == option) {
-            if (i + 1 == args.size() || args[i + 1].empty())
-                return usage(err, option + " needs a value");
-            optionValue = args[++i];
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return usage(err, "unknown option " + history::excerpt(args[i]));
-        } else {
-            operands.push_back(args[i]);
-        }
-    }
-    const std::string value = optionValue.value_or("");
+    const auto known = kCommands.find(command);
+    if (known == kCommands.end())
+        return usage(err, "unknown command " + history::excerpt(command));
+    Parsed parsed;
+    if (const auto problem = parse(args, known->second, parsed))
+        return usage(err, *problem);
+    const std::vector<std::string>& operands = parsed.operands;
 
     try {
         if (command == "import") {
             if (operands.size() != 2)
                 return usage(err, "import takes HISTORY and ARCHIVE");
-            if (optionValue && !history::isDate(value))
+            const auto since = parsed.values.find("--since");
+            const std::string date = since == parsed.values.end() ? "" : since->second;
+            if (since != parsed.values.end() && !history::isDate(date))
                 return usage(err, "--since takes a real date as YYYY/MM/DD, not " +
-                                      history::excerpt(value));
-            return tool::finishOutput(
-                out, err, tool::importHistory(operands[0], operands[1], value, all, out, err));
+                                      history::excerpt(date));
+            return tool::finishOutput(out, err,
+                                      tool::importHistory(operands[0], operands[1], date,
+                                                          parsed.flags.count("--all") > 0, out,
+                                                          err));
         }
-        if (command == "dump" || command == "check" || command == "stats" || command == "repair") {
-            if (operands.size() != 1)
-                return usage(err, command + " takes one ARCHIVE");
-            if (command == "dump")
-                return dump(operands[0], out, err);
-            if (command == "check")
-                return check(operands[0], out, err);
-            if (command == "repair")
-                return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
-            return stats(operands[0], value, format, out, err);
-        }
+        if (operands.size() != 1)
+            return usage(err, command + " takes one ARCHIVE");
+        if (command == "dump")
+            return dump(operands[0], out, err);
+        if (command == "check")
+            return check(operands[0], out, err);
+        if (command == "repair")
+            return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
+        return stats(operands[0], parsed, out, err);
     } catch (const archive::Failure& e) {
         return fail(err, "", e.what(), kCannotOpen);
     }
-    return usage(err, "unknown command " + history::excerpt(command));
 }
 
 } // namespace

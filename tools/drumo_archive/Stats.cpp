@@ -1,0 +1,137 @@
+// The stats command: the statistics core's figures as text, CSV or JSON.
+#include "Stats.h"
+
+#include "History.h"
+#include "Statistics.h"
+#include "ToolCommon.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace tool {
+namespace {
+
+std::string wheelName(int wheel) {
+    return wheel == stats::kAllWheels
+               ? "Tutte"
+               : std::string(history::kWheelNames[static_cast<std::size_t>(wheel)]);
+}
+
+// One row of figures, in the request's format; `first` for the first row of a wheel.
+void writeRow(std::ostream& out, Format format, const std::string& wheel, int a, int b,
+              std::uint64_t frequency, std::uint64_t current, std::uint64_t longest, bool first) {
+    const auto f = static_cast<unsigned long long>(frequency);
+    const auto d = static_cast<unsigned long long>(current);
+    const auto m = static_cast<unsigned long long>(longest);
+    char line[192];
+    const bool pair = b > 0;
+    switch (format) {
+    case Format::Text:
+        if (pair)
+            std::snprintf(line, sizeof line, "%2d-%-3d %9llu %5llu %9llu\n", a, b, f, d, m);
+        else
+            std::snprintf(line, sizeof line, "%6d %9llu %5llu %9llu\n", a, f, d, m);
+        break;
+    case Format::Csv:
+        if (pair)
+            std::snprintf(line, sizeof line, "%s,%d,%d,%llu,%llu,%llu\n", wheel.c_str(), a, b, f, d,
+                          m);
+        else
+            std::snprintf(line, sizeof line, "%s,%d,%llu,%llu,%llu\n", wheel.c_str(), a, f, d, m);
+        break;
+    case Format::Json:
+        if (pair)
+            std::snprintf(line, sizeof line,
+                          "%s{\"numero1\":%d,\"numero2\":%d,\"frequenza\":%llu,"
+                          "\"ritardo_attuale\":%llu,\"ritardo_massimo\":%llu}",
+                          first ? "" : ",", a, b, f, d, m);
+        else
+            std::snprintf(line, sizeof line,
+                          "%s{\"numero\":%d,\"frequenza\":%llu,\"ritardo_attuale\":%llu,"
+                          "\"ritardo_massimo\":%llu}",
+                          first ? "" : ",", a, f, d, m);
+        break;
+    }
+    out << line;
+}
+
+} // namespace
+
+int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err) {
+    // Pairs are given for all wheels too, numbers only when asked.
+    const bool allWheels = request.wheel == stats::kAllWheels || (request.pairs && !request.wheel);
+    const stats::Options options{allWheels, request.pairs, request.lastDraws};
+    stats::StatisticsBuilder builder(options.allWheels, options.pairs);
+    stats::DrawLog log(static_cast<std::size_t>(request.lastDraws));
+    const Reading reading =
+        readArchive(request.archive, [&](std::size_t, const archive::RecordView& record) {
+            if (request.lastDraws > 0)
+                log.add(record);
+            else
+                builder.add(record);
+            return true;
+        });
+    if (reading.failure)
+        return fail(err, request.archive,
+                    "reading fails at record " + std::to_string(reading.count + 1) +
+                        ", byte offset " + std::to_string(reading.failure->offset()) + ": " +
+                        reading.failure->what(),
+                    kBadData);
+    const stats::Statistics figures =
+        request.lastDraws > 0 ? log.statistics(options) : builder.finish();
+
+    if (request.format == Format::Csv)
+        out << (request.pairs ? stats::kPairsCsvHeader : stats::kNumbersCsvHeader) << "\n";
+    if (request.format == Format::Json)
+        out << "[";
+    if (request.format == Format::Text && request.lastDraws > 0)
+        out << "the last " << log.draws() - figures.firstDraw + 1 << " draws: from draw "
+            << figures.firstDraw << " to " << log.draws() << "\n";
+    std::uint64_t notNumbers = 0;
+    const int lastWheel = allWheels ? stats::kAllWheels : stats::kWheels - 1;
+    for (int w = 0; w <= lastWheel; ++w) {
+        if (request.wheel && *request.wheel != w)
+            continue;
+        const stats::WheelStats& wheel = figures.wheels[static_cast<std::size_t>(w)];
+        const std::string name = wheelName(w);
+        if (w < stats::kWheels)
+            notNumbers += wheel.notNumbers;
+        switch (request.format) {
+        case Format::Text:
+            out << name << " (" << wheel.draws << " draws)\n"
+                << (request.pairs ? "pair  " : "number") << " frequency delay max_delay\n";
+            break;
+        case Format::Csv:
+            break;
+        case Format::Json:
+            out << (w == (request.wheel ? *request.wheel : 0) ? "" : ",") << "\n {\"ruota\":\""
+                << name << "\",\"estrazioni\":" << wheel.draws
+                << ",\"non_numeri\":" << wheel.notNumbers
+                << (request.pairs ? ",\"ambi\":[" : ",\"numeri\":[");
+            break;
+        }
+        if (request.pairs) {
+            for (int p = 0; p < stats::kPairs; ++p) {
+                const auto [a, b] = stats::pairAt(p);
+                const stats::PairStats& s = figures.pair(w, a, b);
+                writeRow(out, request.format, name, a, b, s.frequency, s.currentDelay, s.maxDelay,
+                         p == 0);
+            }
+        } else {
+            for (int n = 1; n <= stats::kNumbers; ++n) {
+                const stats::NumberStats& s = wheel.numbers[static_cast<std::size_t>(n)];
+                writeRow(out, request.format, name, n, 0, s.frequency, s.currentDelay, s.maxDelay,
+                         n == 1);
+            }
+        }
+        if (request.format == Format::Json)
+            out << "]}";
+    }
+    if (request.format == Format::Text)
+        out << "values skipped (not a number from 1 to 90): " << notNumbers << "\n";
+    if (request.format == Format::Json)
+        out << "\n]\n";
+    return finishOutput(out, err, kOk);
+}
+
+} // namespace tool
