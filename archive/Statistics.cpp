@@ -34,6 +34,19 @@ constexpr std::array<int, kNumbers + 1> kRowStart = [] {
     return rows;
 }();
 
+// Any two values' pair, in either order; kPairs, a slot never read, when either is not a
+// number or both are the same.
+constexpr auto kPairOf = [] {
+    std::array<std::array<std::uint16_t, kNumbers + 1>, kNumbers + 1> table{};
+    for (int a = 0; a <= kNumbers; ++a)
+        for (int b = 0; b <= kNumbers; ++b)
+            table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                static_cast<std::uint16_t>(a == 0 || b == 0 || a == b
+                                               ? kPairs
+                                               : pairIndex(std::min(a, b), std::max(a, b)));
+    return table;
+}();
+
 } // namespace
 
 std::pair<int, int> pairAt(int index) {
@@ -47,9 +60,10 @@ StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs)
     : allWheels_(allWheels)
     , pairs_(pairs) {
     if (pairs_) {
-        wheelPairs_.resize(static_cast<std::size_t>(kWheels) * kPairs);
+        // Each with one slot more, never read, for what is not a pair.
+        wheelPairs_.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
         if (allWheels_)
-            allPairs_.resize(kPairs);
+            allPairs_.resize(kPairs + 1);
     }
 }
 WheelStats StatisticsBuilder::Running::result() const {
@@ -126,7 +140,15 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
             r.see(n, counted, draw_);
         }
         if (pairs_)
-            settlePairs<kAll>(w, counted, allCounted);
+            collectPairs(w, counted);
+    }
+    if (pairs_) {
+        for (std::size_t w = 0; w < kWheels; ++w)
+            if ((countedWheels_ & (1u << w)) == 0)
+                block_.counted[block_.draws * kWheels + w] = 0;
+        block_.allCounted[block_.draws] = allCounted;
+        if (++block_.draws == kBlockDraws)
+            countPairs();
     }
     if (kAll && countedWheels_ != 0)
         all_.draws = allCounted;
@@ -135,46 +157,94 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
     ++draw_;
 }
 
-template <bool kAll>
-void StatisticsBuilder::settlePairs(std::size_t w, std::uint32_t counted,
-                                    std::uint32_t allCounted) {
-    // The five values in order, so that each pair is taken smaller number first; a value that
-    // is not a number (0) and a number twice make no pair.
-    std::array<std::uint8_t, archive::kFieldsPerRecord> n = drawNumbers_[w];
-    std::sort(n.begin(), n.end());
-    PairSlot* const wheel = wheelPairs_.data() + w * kPairs;
-    for (std::size_t i = 0; i + 1 < n.size(); ++i) {
-        if (n[i] == 0)
-            continue;
-        const int row = kRowStart[n[i]];
+void StatisticsBuilder::collectPairs(std::size_t w, std::uint32_t counted) {
+    const std::array<std::uint8_t, archive::kFieldsPerRecord>& n = drawNumbers_[w];
+    const std::size_t at = block_.draws * kWheels + w;
+    std::array<std::uint16_t, 10>& pairs = block_.pairs[at];
+    block_.counted[at] = counted;
+    // Nearly always five different numbers (values that are not numbers aside): the ten pairs
+    // straight from the table, with no order to put them in and no test.
+    std::uint64_t low = 0, high = 0, twice = 0;
+    for (const std::uint8_t number : n) {
+        const std::uint64_t lowBit = number < 64 ? std::uint64_t{1} << number : 0;
+        const std::uint64_t highBit = number >= 64 ? std::uint64_t{1} << (number - 64) : 0;
+        twice |= (low & lowBit & ~std::uint64_t{1}) | (high & highBit);
+        low |= lowBit;
+        high |= highBit;
+    }
+    if (twice == 0) {
+        pairs = {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
+                 kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
+                 kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
+        return;
+    }
+    // A number twice: each pair once, the rest of the ten in the slot never read.
+    pairs.fill(static_cast<std::uint16_t>(kPairs));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n.size(); ++i)
         for (std::size_t j = i + 1; j < n.size(); ++j) {
-            if (n[j] == n[i])
+            const std::uint16_t pair = kPairOf[n[i]][n[j]];
+            if (pair != kPairs && std::find(pairs.begin(), pairs.begin() + static_cast<long>(count),
+                                            pair) == pairs.begin() + static_cast<long>(count))
+                pairs[count++] = pair;
+        }
+}
+
+void StatisticsBuilder::countPairs() {
+    const std::size_t draws = block_.draws;
+    for (std::size_t w = 0; w < kWheels; ++w) {
+        PairSlot* const wheel = wheelPairs_.data() + w * (kPairs + 1);
+        for (std::size_t d = 0; d < draws; ++d) {
+            const std::size_t at = d * kWheels + w;
+            const std::uint32_t counted = block_.counted[at];
+            if (counted == 0)
                 continue;
-            const auto index = static_cast<std::size_t>(row + n[j]);
-            PairSlot& s = wheel[index];
-            if (s.lastSeen != counted) {
+                // A pair is in a wheel's record once: its figures move with no test.
+#pragma GCC unroll 10
+            for (const std::uint16_t pair : block_.pairs[at]) {
+                PairSlot& s = wheel[pair];
                 s.maxGap = std::max(s.maxGap, counted - 1 - s.lastSeen);
                 s.lastSeen = counted;
                 ++s.frequency;
             }
-            if (kAll) {
-                AllPairSlot& a = allPairs_[index];
-                if (a.lastSeen != allCounted) {
-                    a.maxGap = std::max(a.maxGap, allCounted - 1 - a.lastSeen);
-                    a.lastSeen = allCounted;
+        }
+    }
+    if (allWheels_) {
+        for (std::size_t d = 0; d < draws; ++d) {
+            const std::uint32_t counted = block_.allCounted[d];
+            for (std::size_t w = 0; w < kWheels; ++w) {
+                const std::size_t at = d * kWheels + w;
+                if (block_.counted[at] == 0)
+                    continue;
+                    // A pair out on two wheels of one draw leaves its figures as they are.
+#pragma GCC unroll 10
+                for (const std::uint16_t pair : block_.pairs[at]) {
+                    AllPairSlot& s = allPairs_[pair];
+                    const std::uint32_t gap = s.lastSeen == counted ? 0 : counted - 1 - s.lastSeen;
+                    s.maxGap = std::max(s.maxGap, gap);
+                    s.lastSeen = counted;
                 }
             }
         }
     }
+    block_.draws = 0;
 }
 
 Statistics StatisticsBuilder::finish() const {
-    if (wheel_ != 0) {
-        // A partial last draw, settled on a copy, so that more records can follow.
+    if (wheel_ != 0 || block_.draws != 0) {
+        // Settled on a copy, so that more records can follow: a partial last draw, and the
+        // pairs not yet counted.
         StatisticsBuilder settled = *this;
-        settled.settleDraw();
-        return settled.finish();
+        if (settled.wheel_ != 0)
+            settled.settleDraw();
+        if (settled.block_.draws != 0)
+            settled.countPairs();
+        return settled.result();
     }
+    return result();
+}
+
+Statistics StatisticsBuilder::result() const {
     Statistics s;
     s.records = records_;
     s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
@@ -204,7 +274,7 @@ Statistics StatisticsBuilder::finish() const {
         for (std::size_t w = 0; w < kWheels; ++w) {
             const std::uint32_t draws = wheels_[w].draws;
             for (std::size_t p = 0; p < kPairs; ++p) {
-                const PairSlot& slot = wheelPairs_[w * kPairs + p];
+                const PairSlot& slot = wheelPairs_[w * (kPairs + 1) + p];
                 PairStats& figures = s.pairs[w * kPairs + p];
                 figures.frequency = slot.frequency;
                 figures.currentDelay = draws - slot.lastSeen;

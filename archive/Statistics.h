@@ -146,9 +146,13 @@ private:
     // Counts the open draw's numbers, and for "all wheels" each of them once.
     void settleDraw();
     template <bool kAll> void settleDraw();
-    // The same for the open draw's pairs on wheel w, its `counted`-th counted draw.
-    template <bool kAll>
-    void settlePairs(std::size_t w, std::uint32_t counted, std::uint32_t allCounted);
+    // Puts the open draw's pairs of wheel w, its `counted`-th counted draw, into the block.
+    void collectPairs(std::size_t w, std::uint32_t counted);
+    // Counts the block's pairs: wheel by wheel, so that one wheel's figures at a time are in
+    // the cache, then all wheels draw by draw.
+    void countPairs();
+    // The figures as they stand, every draw settled.
+    Statistics result() const;
 
     struct PairSlot {
         std::uint32_t frequency = 0;
@@ -158,6 +162,17 @@ private:
     struct AllPairSlot {
         std::uint32_t lastSeen = 0;
         std::uint32_t maxGap = 0;
+    };
+    // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
+    // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
+    // does not count); per draw, its counted draw on all wheels.
+    static constexpr std::size_t kBlockDraws = 512;
+    struct PairBlock {
+        std::vector<std::array<std::uint16_t, 10>> pairs =
+            std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
+        std::vector<std::uint32_t> counted = std::vector<std::uint32_t>(kBlockDraws * kWheels);
+        std::vector<std::uint32_t> allCounted = std::vector<std::uint32_t>(kBlockDraws);
+        std::size_t draws = 0;
     };
     // "All wheels" runs only its delays here: its frequencies and last draws follow from the
     // wheels' own at the end.
@@ -183,9 +198,10 @@ private:
     bool allWheels_;
     bool pairs_;
     std::uint64_t firstDraw_ = 0;
-    // kWheels * kPairs, and kPairs for all wheels, when pairs are wanted.
+    // kWheels * (kPairs + 1), and kPairs + 1 for all wheels, when pairs are wanted.
     std::vector<PairSlot> wheelPairs_;
     std::vector<AllPairSlot> allPairs_;
+    PairBlock block_;
 };
 
 // The archive's draws as numbers, kept so that the figures over any range can be taken again

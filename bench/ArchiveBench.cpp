@@ -59,13 +59,14 @@ void BM_Writer(benchmark::State& state) {
 }
 BENCHMARK(BM_Writer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The statistics core over the same archives as the bare reader above, for their ratio.
+// The statistics core over the same archives as the bare reader above, for their ratio. The
+// third argument asks for the pairs too.
 void BM_Statistics(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
     const std::string& path = BenchInputs::get().archive(times);
     for (auto _ : state) {
         const stats::Statistics figures =
-            stats::computeStatistics(path, {state.range(1) != 0, false, 0});
+            stats::computeStatistics(path, {state.range(1) != 0, state.range(2) != 0, 0});
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);
@@ -80,21 +81,44 @@ void BM_StatisticsAgainstReader(benchmark::State& state) {
     const std::string& path = BenchInputs::get().archive(static_cast<int>(state.range(0)));
     timeAgainstReader(state, path, [&] {
         const stats::Statistics figures =
-            stats::computeStatistics(path, {state.range(1) != 0, false, 0});
+            stats::computeStatistics(path, {state.range(1) != 0, state.range(2) != 0, 0});
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);
         }
     });
 }
-BENCHMARK(BM_StatisticsAgainstReader)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsAgainstReader)
+    ->Args({10, 0, 0})
+    ->Args({10, 1, 0})
+    ->Args({10, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The statistics window's figures taken again from the draws it keeps, as a change of range or
+// an entry does: every wheel, all wheels and the pairs, over every draw or the last 504.
+void BM_StatisticsFromLog(benchmark::State& state) {
+    const std::string& path = BenchInputs::get().archive(static_cast<int>(state.range(0)));
+    stats::DrawLog log;
+    archive::ArchiveReader reader(path);
+    while (!reader.atEnd())
+        log.add(reader.readRecordView());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            log.statistics({true, true, static_cast<std::uint64_t>(state.range(1))}).records);
+}
+BENCHMARK(BM_StatisticsFromLog)
+    ->Args({1, 0})
+    ->Args({1, 504})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // Second argument: with "all wheels" (the window) or without (drumo-archive stats).
 BENCHMARK(BM_Statistics)
-    ->Args({1, 0})
-    ->Args({10, 0})
-    ->Args({10, 1})
-    ->Args({40, 0})
+    ->Args({1, 0, 0})
+    ->Args({10, 0, 0})
+    ->Args({10, 1, 0})
+    ->Args({10, 1, 1})
+    ->Args({40, 0, 0})
     ->Unit(benchmark::kMillisecond);
 
 // One draw as the window enters it: open with the lock, write and sync the side file, ten records,

@@ -6,6 +6,7 @@
 #include "ArchiveText.h"
 #include "ArchiveWriter.h"
 #include "DrawTransaction.h"
+#include "FormStatistiche.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
 #include "UiServices.h"
@@ -23,6 +24,7 @@ void Form1::Command1_Click() {
     // A record's wheel is known only from its position: a draw that cannot be finished is cut
     // back off the file, so that the next one starts at Bari again. Its rows stay on screen.
     std::optional<archive::DrawTransaction> draw;
+    std::vector<archive::Record> written;
     try {
         draw.emplace(archivePath(modulo1_.NomeArchivio));
         for (int wheel = 0; wheel < archive::kRecordsPerDraw; ++wheel) {
@@ -34,6 +36,7 @@ void Form1::Command1_Click() {
                 lists_[p]->append(QString());
             }
             draw->add(record);
+            written.push_back(std::move(record));
         }
         // A side file that cannot be removed marks a whole draw, which no writer cuts; the
         // entry itself succeeded and ends without a message.
@@ -42,8 +45,15 @@ void Form1::Command1_Click() {
         if (draw)
             draw->abandon();
         ui_.message(kNoArchiveName);
+        refreshStatistics();
+        return;
     }
-    refreshStatistics();
+    // The figures take the draw as it was written, unless opening cut an interrupted one off
+    // the archive first: then they read it again.
+    if (statistics_ && draw->writer().recoveredBytes() == 0)
+        statistics_->addRecords(written);
+    else
+        refreshStatistics();
 }
 
 void Form1::Command2_Click() {
@@ -52,12 +62,13 @@ void Form1::Command2_Click() {
     modulo1_.NomeArchivio = ui_.prompt(QStringLiteral("Immetti il nome dell'archivio"));
     if (!loadColumns())
         ui_.message(kNoSuchFile);
-    refreshStatistics();
 }
 
 bool Form1::loadColumns() {
-    // Rows go to the columns in one batch each, so that a long archive is drawn once.
+    // Rows go to the columns in one batch each, so that a long archive is drawn once; an open
+    // statistics window takes its figures from the same read.
     std::array<ColumnRows, archive::kFieldsPerRecord> loaded;
+    stats::DrawLog draws;
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
@@ -70,16 +81,25 @@ bool Form1::loadColumns() {
         for (ColumnRows& rows : loaded)
             rows.reserve(2 * expectedRecords + ListColumn::kHeadroomRows,
                          2 * expectedRecords + ListColumn::kHeadroomRows);
+        const bool figures = statistics_ != nullptr;
         ColumnRows::appendRecordsWithBlanks(loaded, [&]() -> const archive::RecordView* {
-            return reader.atEnd() ? nullptr : &reader.readRecordView();
+            if (reader.atEnd())
+                return nullptr;
+            const archive::RecordView& record = reader.readRecordView();
+            if (figures)
+                draws.add(record);
+            return &record;
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         failed = true;
+        draws.failure = e.what();
     }
     for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
         archiveBytesToText(loaded[p]);
         lists_[p]->appendRows(std::move(loaded[p]));
     }
+    if (statistics_)
+        statistics_->setDraws(modulo1_.NomeArchivio, std::move(draws));
     return !failed;
 }
 

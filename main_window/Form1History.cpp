@@ -191,5 +191,4 @@ void Form1::showArchiveAsOnDisk() {
     for (ListColumn* list : lists_)
         list->clear();
     loadColumns();
-    refreshStatistics();
 }

@@ -1,6 +1,8 @@
 #include "FormStatistiche.h"
 
+#include "ArchiveReader.h"
 #include "DelayGrid.h"
+#include "PairsModel.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 
@@ -15,9 +17,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #ifdef DRUMO_HAVE_SVG
 #include <QSvgGenerator>
 #endif
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,7 +36,9 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui_(ui)
     , model_(new StatisticsModel(this))
-    , sorted_(new QSortFilterProxyModel(this)) {
+    , sorted_(new QSortFilterProxyModel(this))
+    , pairs_(new PairsModel(*model_, this))
+    , pairsShown_(new PairsFilter(this)) {
     setObjectName(QStringLiteral("FormStatistiche"));
     setWindowTitle(QStringLiteral("Statistiche"));
     setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
@@ -49,6 +55,20 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     wheels_->setAccessibleName(QStringLiteral("Ruota"));
     for (int w = 0; w <= stats::kAllWheels; ++w)
         wheels_->addItem(StatisticsModel::wheelName(w));
+    // The ranges every lotto source publishes, or any other.
+    range_ = new QComboBox(this);
+    range_->setObjectName(QStringLiteral("Intervallo"));
+    range_->setAccessibleName(QStringLiteral("Estrazioni"));
+    range_->addItem(QStringLiteral("Tutte le estrazioni"), 0);
+    for (int n : {18, 90, 504})
+        range_->addItem(QStringLiteral("Ultime %1").arg(n), n);
+    range_->addItem(QStringLiteral("Ultime..."), -1);
+    lastN_ = new QSpinBox(this);
+    lastN_->setObjectName(QStringLiteral("UltimeN"));
+    lastN_->setAccessibleName(QStringLiteral("Ultime estrazioni"));
+    lastN_->setRange(1, 99999999);
+    lastN_->setValue(36);
+    lastN_->setEnabled(false);
     counted_ = new QLabel(this);
     counted_->setObjectName(QStringLiteral("Estrazioni"));
     problem_ = new QLabel(this);
@@ -58,15 +78,10 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     dark.setColor(QPalette::WindowText, QColor(128, 0, 0));
     problem_->setPalette(dark);
 
-    grid_ = new DelayGrid(*model_, this);
-    sorted_->setSourceModel(model_);
-    table_ = new QTableView(this);
-    table_->setObjectName(QStringLiteral("Tabella"));
-    table_->setModel(sorted_);
-    table_->setSortingEnabled(true);
-    table_->sortByColumn(StatisticsModel::Number, Qt::AscendingOrder);
-    table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    views_ = new QTabWidget(this);
+    views_->setObjectName(QStringLiteral("Viste"));
+    views_->addTab(createNumbersView(), QStringLiteral("Numeri"));
+    views_->addTab(createPairsView(), QStringLiteral("Ambi"));
 
     const auto button = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -83,16 +98,20 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     svg->hide(); // a Qt without its SVG module
 #endif
     connect(wheels_, &QComboBox::currentIndexChanged, this, &FormStatistiche::Ruota_Change);
+    connect(range_, &QComboBox::currentIndexChanged, this, &FormStatistiche::Intervallo_Change);
+    connect(lastN_, &QSpinBox::valueChanged, this, &FormStatistiche::UltimeN_Change);
 
     auto* top = new QHBoxLayout;
     auto* wheelLabel = new QLabel(QStringLiteral("Ruota:"), this);
     wheelLabel->setBuddy(wheels_);
     top->addWidget(wheelLabel);
     top->addWidget(wheels_);
+    auto* rangeLabel = new QLabel(QStringLiteral("Estrazioni:"), this);
+    rangeLabel->setBuddy(range_);
+    top->addWidget(rangeLabel);
+    top->addWidget(range_);
+    top->addWidget(lastN_);
     top->addWidget(counted_, 1);
-    auto* views = new QHBoxLayout;
-    views->addWidget(grid_, 3);
-    views->addWidget(table_, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(csv);
     buttons->addWidget(png);
@@ -102,15 +121,91 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     layout->addWidget(archive_);
     layout->addLayout(top);
     layout->addWidget(problem_);
-    layout->addLayout(views, 1);
+    layout->addWidget(views_, 1);
     layout->addLayout(buttons);
 
-    resize(820, 420);
+    resize(820, 460);
+}
+
+QWidget* FormStatistiche::createNumbersView() {
+    auto* view = new QWidget(this);
+    grid_ = new DelayGrid(*model_, view);
+    sorted_->setSourceModel(model_);
+    table_ = new QTableView(view);
+    table_->setObjectName(QStringLiteral("Tabella"));
+    table_->setModel(sorted_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(StatisticsModel::Number, Qt::AscendingOrder);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* layout = new QHBoxLayout(view);
+    layout->addWidget(grid_, 3);
+    layout->addWidget(table_, 2);
+    return view;
+}
+
+QWidget* FormStatistiche::createPairsView() {
+    auto* view = new QWidget(this);
+    withNumber_ = new QSpinBox(view);
+    withNumber_->setObjectName(QStringLiteral("ConNumero"));
+    withNumber_->setAccessibleName(QStringLiteral("Ambi con il numero"));
+    withNumber_->setRange(0, stats::kNumbers);
+    withNumber_->setSpecialValueText(QStringLiteral("tutti"));
+    connect(withNumber_, &QSpinBox::valueChanged, this, &FormStatistiche::ConNumero_Change);
+    pairsShown_->setSourceModel(pairs_);
+    pairsShown_->setSortRole(PairsModel::kSortRole);
+    pairsTable_ = new QTableView(view);
+    pairsTable_->setObjectName(QStringLiteral("TabellaAmbi"));
+    pairsTable_->setModel(pairsShown_);
+    pairsTable_->setSortingEnabled(true);
+    // The most delayed first: the list of "ambi ritardatari" as published.
+    pairsTable_->sortByColumn(PairsModel::CurrentDelay, Qt::DescendingOrder);
+    pairsTable_->verticalHeader()->hide();
+    pairsTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* filter = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Ambi con il numero:"), view);
+    label->setBuddy(withNumber_);
+    filter->addWidget(label);
+    filter->addWidget(withNumber_);
+    filter->addStretch(1);
+    auto* layout = new QVBoxLayout(view);
+    layout->addLayout(filter);
+    layout->addWidget(pairsTable_, 1);
+    return view;
 }
 
 void FormStatistiche::refresh(const QString& name, const std::string& path) {
+    stats::DrawLog draws;
+    try {
+        archive::ArchiveReader reader(path);
+        while (!reader.atEnd())
+            draws.add(reader.readRecordView());
+    } catch (const archive::Failure& e) {
+        draws.failure = e.what();
+    }
+    setDraws(name, std::move(draws));
+}
+
+void FormStatistiche::setDraws(const QString& name, stats::DrawLog draws) {
     archive_->setText(QStringLiteral("Archivio: %1").arg(name));
-    const stats::Statistics figures = stats::computeStatistics(path);
+    draws_ = std::move(draws);
+    recompute();
+}
+
+void FormStatistiche::addRecords(const std::vector<archive::Record>& records) {
+    for (const archive::Record& record : records)
+        draws_.add(record);
+    recompute();
+}
+
+std::uint64_t FormStatistiche::lastDraws() const {
+    const int chosen = range_->currentData().toInt();
+    return chosen < 0 ? static_cast<std::uint64_t>(lastN_->value())
+                      : static_cast<std::uint64_t>(chosen);
+}
+
+void FormStatistiche::recompute() {
+    const stats::Statistics figures = draws_.statistics({true, true, lastDraws()});
     if (figures.failure)
         problem_->setText(QStringLiteral("L'archivio non si legge tutto (%1): le cifre sono quelle "
                                          "dei %2 record letti prima.")
@@ -133,7 +228,13 @@ void FormStatistiche::keyPressEvent(QKeyEvent* event) {
 }
 
 void FormStatistiche::showCounts() {
-    counted_->setText(QStringLiteral("Estrazioni contate: %1").arg(model_->shown().draws));
+    QString text = QStringLiteral("Estrazioni contate: %1").arg(model_->shown().draws);
+    const stats::Statistics& figures = model_->figures();
+    if (lastDraws() > 0 && draws_.draws() > 0)
+        text += QStringLiteral(" (dalla %1\u00aa alla %2\u00aa)")
+                    .arg(figures.firstDraw)
+                    .arg(draws_.draws());
+    counted_->setText(text);
 }
 
 void FormStatistiche::Ruota_Change(int index) {
@@ -141,14 +242,32 @@ void FormStatistiche::Ruota_Change(int index) {
     showCounts();
 }
 
+void FormStatistiche::Intervallo_Change(int) {
+    lastN_->setEnabled(range_->currentData().toInt() < 0);
+    recompute();
+}
+
+void FormStatistiche::UltimeN_Change(int) {
+    if (lastN_->isEnabled())
+        recompute();
+}
+
+void FormStatistiche::ConNumero_Change(int number) {
+    pairsShown_->setNumber(number);
+}
+
 void FormStatistiche::SalvaCsv_Click() {
+    // The table of the view shown, as it is filtered.
+    const bool pairs = views_->currentIndex() == 1;
     const QString path =
-        ui_.saveFileName(QStringLiteral("Salva tabella"), QStringLiteral("statistiche.csv"),
+        ui_.saveFileName(QStringLiteral("Salva tabella"),
+                         pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
                          QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     QFile file(path);
-    const QByteArray bytes = model_->csv().toUtf8();
+    const QByteArray bytes =
+        (pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv()).toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush())
         ui_.message(kCannotSave);

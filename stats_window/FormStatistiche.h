@@ -1,20 +1,29 @@
 #pragma once
 
+#include "Record.h"
+#include "Statistics.h"
+
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class DelayGrid;
+class PairsFilter;
+class PairsModel;
 class QComboBox;
 class QLabel;
 class QSortFilterProxyModel;
+class QSpinBox;
+class QTabWidget;
 class QTableView;
 class StatisticsModel;
 class UiServices;
 
-// Frequencies and delays of the current archive: a wheel selector, the grid of the numbers
-// coloured by delay, and the sortable table. Not modal: the main window stays usable, and tells
-// it to read the archive again after each entry or load.
+// Frequencies and delays of the current archive: a wheel and a range of draws, the numbers
+// (the grid coloured by delay, and a sortable table) and the pairs (a sortable table, most
+// delayed first). Not modal: the main window stays usable, and hands it each load's draws and
+// each entry's records, so that it seldom reads the archive itself.
 class FormStatistiche : public QWidget {
     Q_OBJECT
 public:
@@ -22,26 +31,45 @@ public:
 
     // Reads the archive named `name` (at `path`) again and shows its figures.
     void refresh(const QString& name, const std::string& path);
+    // Shows the figures of draws already read, as a load read them for the columns.
+    void setDraws(const QString& name, stats::DrawLog draws);
+    // Adds the records an entry appended to the archive.
+    void addRecords(const std::vector<archive::Record>& records);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void Ruota_Change(int index);
+    void Intervallo_Change(int index);
+    void UltimeN_Change(int draws);
+    void ConNumero_Change(int number);
     void SalvaCsv_Click();
     void SalvaPng_Click();
     void SalvaSvg_Click();
 
 private:
+    QWidget* createNumbersView();
+    QWidget* createPairsView();
+    void recompute();
     void showCounts();
+    std::uint64_t lastDraws() const;
 
     UiServices& ui_;
+    stats::DrawLog draws_;
     StatisticsModel* model_;
     QSortFilterProxyModel* sorted_;
-    DelayGrid* grid_;
+    PairsModel* pairs_;
+    PairsFilter* pairsShown_;
+    DelayGrid* grid_ = nullptr;
     QComboBox* wheels_;
+    QComboBox* range_;
+    QSpinBox* lastN_;
+    QSpinBox* withNumber_ = nullptr;
+    QTabWidget* views_;
     QLabel* archive_;
     QLabel* counted_;
     QLabel* problem_;
-    QTableView* table_;
+    QTableView* table_ = nullptr;
+    QTableView* pairsTable_ = nullptr;
 };

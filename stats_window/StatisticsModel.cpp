@@ -24,13 +24,38 @@ QString StatisticsModel::wheelName(int wheel) {
 }
 
 QString StatisticsModel::csv() const {
-    QString text = QStringLiteral("ruota,numero,frequenza,ritardo_attuale,ritardo_massimo\n");
+    QString text = QString::fromLatin1(stats::kNumbersCsvHeader.data(),
+                                       static_cast<qsizetype>(stats::kNumbersCsvHeader.size())) +
+                   QLatin1Char('\n');
     const QString name = wheelName(wheel_);
     for (int n = 1; n <= stats::kNumbers; ++n) {
         const stats::NumberStats& s = shown().numbers[static_cast<std::size_t>(n)];
         text += QStringLiteral("%1,%2,%3,%4,%5\n")
                     .arg(name)
                     .arg(n)
+                    .arg(s.frequency)
+                    .arg(s.currentDelay)
+                    .arg(s.maxDelay);
+    }
+    return text;
+}
+
+QString StatisticsModel::pairsCsv(int number) const {
+    QString text = QString::fromLatin1(stats::kPairsCsvHeader.data(),
+                                       static_cast<qsizetype>(stats::kPairsCsvHeader.size())) +
+                   QLatin1Char('\n');
+    if (figures_.pairs.empty())
+        return text;
+    const QString name = wheelName(wheel_);
+    for (int p = 0; p < stats::kPairs; ++p) {
+        const auto [a, b] = stats::pairAt(p);
+        if (number != 0 && a != number && b != number)
+            continue;
+        const stats::PairStats& s = figures_.pair(wheel_, a, b);
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+                    .arg(name)
+                    .arg(a)
+                    .arg(b)
                     .arg(s.frequency)
                     .arg(s.currentDelay)
                     .arg(s.maxDelay);
@@ -53,25 +78,34 @@ QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     const int n = index.row() + 1;
     const stats::NumberStats& s = shown().numbers[static_cast<std::size_t>(n)];
-    switch (index.column()) {
-    case Number:
+    if (index.column() == Number)
         return n;
-    case Frequency:
-        return qulonglong(s.frequency);
-    case CurrentDelay:
-        return qulonglong(s.currentDelay);
-    case MaxDelay:
-        return qulonglong(s.maxDelay);
-    }
-    return {};
+    return figureCell(index.column(), s.frequency, s.currentDelay, s.maxDelay);
 }
 
 QVariant StatisticsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    switch (section) {
+    return figureHeading(section, QStringLiteral("Numero"));
+}
+
+QVariant StatisticsModel::figureCell(int column, std::uint64_t frequency, std::uint64_t current,
+                                     std::uint64_t longest) {
+    switch (column) {
+    case Frequency:
+        return qulonglong(frequency);
+    case CurrentDelay:
+        return qulonglong(current);
+    case MaxDelay:
+        return qulonglong(longest);
+    }
+    return {};
+}
+
+QVariant StatisticsModel::figureHeading(int column, const QString& first) {
+    switch (column) {
     case Number:
-        return QStringLiteral("Numero");
+        return first;
     case Frequency:
         return QStringLiteral("Frequenza");
     case CurrentDelay:

@@ -11,6 +11,8 @@
 #ifdef DRUMO_HAVE_SVG
 #include <QSvgRenderer>
 #endif
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -99,6 +101,76 @@ private slots:
         QVERIFY(grid->figuresText(6).contains(QStringLiteral("Frequenza: 2")));
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!window());
+    }
+
+    // The pairs view, the range of draws for both views, and the figures following entries
+    // and loads from what the main window read and wrote.
+    void pairsAndRangesFollowEntriesAndLoads() {
+        const std::string path = dir.file("pairs.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // Bari 1..5, Cagliari 6..10, ..., Venezia 46..50
+        h.click("Command1");
+        h.ui.answer(drawAnswers(2)); // Bari 2..6, ...
+        h.click("Command1");
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        auto* views = w->findChild<QTabWidget*>(QStringLiteral("Viste"));
+        auto* pairs = w->findChild<QTableView*>(QStringLiteral("TabellaAmbi"));
+        auto* range = w->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        auto* lastN = w->findChild<QSpinBox*>(QStringLiteral("UltimeN"));
+        auto* number = w->findChild<QSpinBox*>(QStringLiteral("ConNumero"));
+        QCOMPARE(views->tabText(1), QStringLiteral("Ambi"));
+        views->setCurrentIndex(1);
+        QCOMPARE(pairs->model()->rowCount(), 4005);
+        // Most delayed first: a pair never out on Bari, delayed both draws.
+        QCOMPARE(cell(pairs, 0, 2), QStringLiteral("2"));
+        QCOMPARE(cell(pairs, 4004, 2), QStringLiteral("0"));
+        // Only the pairs with 1: 89 of them; 1-2 came out once, in the first draw.
+        number->setValue(1);
+        QCOMPARE(pairs->model()->rowCount(), 89);
+        pairs->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(cell(pairs, 0, 0), QStringLiteral("1-2"));
+        QCOMPARE(cell(pairs, 0, 1), QStringLiteral("1"));
+        QCOMPARE(cell(pairs, 0, 2), QStringLiteral("1"));
+        QCOMPARE(cell(pairs, 1, 0), QStringLiteral("1-3"));
+
+        // The last draw only: 1-2 did not come out in it.
+        QCOMPARE(range->itemText(1), QStringLiteral("Ultime 18"));
+        range->setCurrentIndex(range->count() - 1); // a number typed in
+        QVERIFY(lastN->isEnabled());
+        lastN->setValue(1);
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 1 (dalla 2\u00aa alla 2\u00aa)"));
+        QCOMPARE(cell(pairs, 0, 1), QStringLiteral("0"));
+        QCOMPARE(cell(pairs, 0, 2), QStringLiteral("1"));
+        // The grid's numbers too.
+        QVERIFY(
+            w->findChild<DelayGrid*>()->figuresText(1).contains(QStringLiteral("Frequenza: 0")));
+
+        // The view's CSV, as filtered.
+        const QString csv = QString::fromStdString(dir.file("ambi.csv"));
+        h.ui.answer(csv);
+        w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
+        const QStringList lines =
+            QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 90);
+        QCOMPARE(lines[0], QStringLiteral("ruota,numero1,numero2,frequenza,ritardo_attuale,"
+                                          "ritardo_massimo"));
+        QCOMPARE(lines[1], QStringLiteral("Bari,1,2,0,1,1"));
+
+        // An entry adds its draw to the figures without reading the archive: what changed on
+        // disk behind the program's back is not seen.
+        range->setCurrentIndex(0);
+        writeBytes(path, "");
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 3"));
+        // A load reads it as it is.
+        h.ui.answer(QString::fromStdString(path));
+        h.click("Command2");
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 1"));
+        QCOMPARE(h.list(1)->count(), 20);
     }
 
     void anUnreadableArchiveSaysSoAndShowsWhatWasRead() {
