@@ -214,8 +214,15 @@ public:
     void add(const archive::RecordView& record);
     void add(const archive::Record& record);
     std::uint64_t records() const { return records_; }
-    // Draws, a partial last one included.
+    // Draws, a partial last one included, and whole draws only.
     std::uint64_t draws() const { return firstDraw_ - 1 + draws_.size() + (openRecords_ > 0); }
+    std::uint64_t wholeDraws() const { return firstDraw_ - 1 + draws_.size(); }
+    // The archive's whole draw `draw` (from 1), if it is kept.
+    const DrawNumbers* draw(std::uint64_t draw) const {
+        return draw >= firstDraw_ && draw < firstDraw_ + draws_.size()
+                   ? &draws_[static_cast<std::size_t>(draw - firstDraw_)]
+                   : nullptr;
+    }
     Statistics statistics(const Options& options) const;
 
     // What stopped the reading of the archive, if anything.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -253,6 +254,68 @@ TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
         EXPECT_EQ(run.code, 2) << wrong;
         EXPECT_NE(run.err.find("--last"), std::string::npos) << run.err;
     }
+}
+
+TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    // Bari drew 1 2 3 4 5, then 1 60 61 62 63, then 70 .. 74.
+    const ToolRun run =
+        tool({"ticket", archive, "--numbers", "1,2,60", "--wheels", "Bari,FI", "--bets",
+              "estratto,Ambo", "--stake", "1,5", "--last", "3", "--format", "csv"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "estrazione,ruota,usciti,sorte,combinazioni,vincita\n"
+                       "1,Bari,1 2,estratto,2,5.62\n"
+                       "1,Bari,1 2,ambo,1,62.50\n"
+                       "2,Bari,1 60,estratto,2,5.62\n"
+                       "2,Bari,1 60,ambo,1,62.50\n");
+    const ToolRun text = tool({"ticket", archive, "--numbers", "70", "--wheels", "Tutte", "--bets",
+                               "estratto", "--stake", "10", "--from", "2", "--draws", "2"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out, "draws 2 to 3\n"
+                        "draw 3 Bari: 70: estratto x1 11.23\n"
+                        "spent 20.00, won 11.23 (gross: the withholding tax on wins is not "
+                        "computed)\n");
+    const ToolRun json = tool({"ticket", archive, "--numbers", "70", "--wheels", "BA", "--bets",
+                               "estratto", "--stake", "1", "--last", "1", "--format", "json"});
+    EXPECT_NE(json.out.find("{\"estrazione\":3,\"ruota\":\"Bari\",\"usciti\":[70],"
+                            "\"sorte\":\"estratto\",\"combinazioni\":1,\"vincita\":11.23}"),
+              std::string::npos)
+        << json.out;
+
+    const std::vector<std::string> base = {"ticket", archive,   "--wheels", "Bari",   "--bets",
+                                           "ambo",   "--stake", "1",        "--last", "1"};
+    const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+        {{"--numbers", "1,91"}, "not from 1 to 90"},
+        {{"--numbers", "1,1"}, "twice"},
+        {{"--numbers", "1,2,3,4,5,6,7,8,9,10,11"}, "more than 10"},
+        {{"--numbers", "1,x"}, "--numbers takes"},
+        {{"--numbers", "1"}, "ambo needs 2 numbers"},
+        {{"--numbers", "1,2", "--wheels", "Atlantide"}, "unknown wheel"},
+        {{"--numbers", "1,2", "--bets", "ambetto"}, "unknown bet"},
+        {{"--numbers", "1,2", "--stake", "0"}, "stake"},
+        {{"--numbers", "1,2", "--stake", "1.234"}, "--stake takes"},
+        {{"--numbers", "1,2", "--last", "4"}, "holds only 3 whole draws"},
+        {{"--numbers", "1,2", "--from", "3"}, "either --last N or --from K --draws N"},
+    };
+    for (const auto& [changes, said] : wrong) {
+        std::vector<std::string> args = base;
+        for (std::size_t i = 0; i < changes.size(); i += 2) {
+            const auto at = std::find(args.begin(), args.end(), changes[i]);
+            if (at == args.end())
+                args.insert(args.end(), {changes[i], changes[i + 1]});
+            else
+                *(at + 1) = changes[i + 1];
+        }
+        if (said.find("either") != std::string::npos)
+            args.insert(args.end(), {"--draws", "1"});
+        const ToolRun r = tool(args);
+        EXPECT_EQ(r.code, 2) << said;
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << ": " << r.err;
+    }
+    const ToolRun outside = tool({"ticket", archive, "--numbers", "1,2", "--wheels", "Bari",
+                                  "--bets", "ambo", "--stake", "1", "--from", "3", "--draws", "2"});
+    EXPECT_EQ(outside.code, 2);
+    EXPECT_NE(outside.err.find("not all in the archive"), std::string::npos) << outside.err;
 }
 
 TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {

@@ -8,6 +8,8 @@
 #include "Number.h"
 #include "Statistics.h"
 #include "Stats.h"
+#include "Ticket.h"
+#include "TicketCommand.h"
 #include "ToolCommon.h"
 
 #include <algorithm>
@@ -40,6 +42,10 @@ const char* kUsage =
     "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N] [--format text|csv|json]\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
     "                       each wheel, over every draw or the last N\n"
+    "  ticket ARCHIVE --numbers N,N.. --wheels NAME,..|Tutte --bets estratto|ambo|terno|\n"
+    "         quaterna|cinquina,.. --stake EUROS (--last N | --from K --draws N)\n"
+    "         [--format text|csv|json]\n"
+    "                       what the ticket would have won over those draws (gross)\n"
     "  --help, --version    -- ends the options, for names that start with -\n"
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
     "the archive is in use, or the command is wrong.\n";
@@ -222,6 +228,9 @@ struct CommandOptions {
 const std::map<std::string, CommandOptions> kCommands = {
     {"import", {{"--since"}, {"--all"}}},
     {"stats", {{"--wheel", "--format", "--last"}, {"--pairs"}}},
+    {"ticket",
+     {{"--numbers", "--wheels", "--bets", "--stake", "--last", "--from", "--draws", "--format"},
+      {}}},
     {"dump", {}},
     {"check", {}},
     {"repair", {}},
@@ -254,6 +263,110 @@ std::optional<std::string> parse(const std::vector<std::string>& args,
         }
     }
     return std::nullopt;
+}
+
+// The items of a comma-separated list.
+std::vector<std::string> items(const std::string& list) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
+        out.push_back(list.substr(start, comma - start));
+    out.push_back(list.substr(start));
+    return out;
+}
+
+// Euros as a user types them, "2", "0.50" or "1,5", in cents.
+std::optional<std::int64_t> cents(const std::string& text) {
+    const std::size_t point = text.find_first_of(".,");
+    const std::string whole = text.substr(0, point);
+    const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto digits = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 9 || part.size() > 2 || !digits(whole) || !digits(part) ||
+        (point != std::string::npos && part.empty()))
+        return std::nullopt;
+    return std::stoll(whole) * 100 +
+           (part.empty() ? 0 : std::stoll(part) * (part.size() == 1 ? 10 : 1));
+}
+
+std::optional<tool::Format> formatNamed(const Parsed& parsed, std::string& wrong) {
+    const auto format = parsed.values.find("--format");
+    if (format == parsed.values.end() || format->second == "text")
+        return tool::Format::Text;
+    if (format->second == "csv")
+        return tool::Format::Csv;
+    if (format->second == "json")
+        return tool::Format::Json;
+    wrong = "--format takes text, csv or json, not " + history::excerpt(format->second);
+    return std::nullopt;
+}
+
+int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& out,
+                  std::ostream& err) {
+    const auto value = [&](const char* option) {
+        const auto found = parsed.values.find(option);
+        return found == parsed.values.end() ? std::optional<std::string>() : found->second;
+    };
+    for (const char* needed : {"--numbers", "--wheels", "--bets", "--stake"})
+        if (!value(needed))
+            return usage(err, std::string("ticket needs ") + needed);
+    ticket::Ticket t;
+    for (const std::string& item : items(*value("--numbers"))) {
+        const std::optional<std::uint64_t> n = positive(item);
+        if (!n || *n > 1000)
+            return usage(err, "--numbers takes numbers from 1 to 90 separated by commas, not " +
+                                  history::excerpt(item));
+        t.numbers.push_back(static_cast<int>(*n));
+    }
+    for (const std::string& item : items(*value("--wheels"))) {
+        const std::optional<int> wheel = wheelNamed(item);
+        if (!wheel)
+            return usage(err, "unknown wheel " + history::excerpt(item));
+        if (*wheel == stats::kAllWheels)
+            for (int w = 0; w < stats::kWheels; ++w)
+                t.wheels.push_back(w);
+        else
+            t.wheels.push_back(*wheel);
+    }
+    for (const std::string& item : items(*value("--bets"))) {
+        const auto bet =
+            std::find_if(ticket::kBetNames.begin(), ticket::kBetNames.end(),
+                         [&](std::string_view name) { return sameIgnoringCase(item, name); });
+        if (bet == ticket::kBetNames.end())
+            return usage(err, "unknown bet " + history::excerpt(item) +
+                                  " (estratto, ambo, terno, quaterna, cinquina)");
+        t.bets.push_back(static_cast<int>(bet - ticket::kBetNames.begin()) + 1);
+    }
+    const std::optional<std::int64_t> stake = cents(*value("--stake"));
+    if (!stake)
+        return usage(err, "--stake takes euros such as 1 or 0.50, not " +
+                              history::excerpt(*value("--stake")));
+    t.stakeCents = *stake;
+    if (const auto problem = ticket::problem(t))
+        return usage(err, "wrong ticket: " + *problem);
+
+    ticket::Range range;
+    const auto count = [&](const char* option) -> std::optional<std::uint64_t> {
+        return value(option) ? positive(*value(option)) : std::nullopt;
+    };
+    if (value("--last") && !value("--from") && !value("--draws")) {
+        if (!count("--last"))
+            return usage(err, "--last takes a number of draws, 1 or more");
+        range.count = *count("--last");
+    } else if (!value("--last") && value("--from") && value("--draws")) {
+        if (!count("--from") || !count("--draws"))
+            return usage(err, "--from and --draws take numbers, 1 or more");
+        range.first = *count("--from");
+        range.count = *count("--draws");
+    } else {
+        return usage(err, "ticket takes either --last N or --from K --draws N");
+    }
+    std::string wrong;
+    const std::optional<tool::Format> format = formatNamed(parsed, wrong);
+    if (!format)
+        return usage(err, wrong);
+    return tool::checkTicket(path, t, range, *format, out, err);
 }
 
 int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std::ostream& err) {
@@ -328,6 +441,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return check(operands[0], out, err);
         if (command == "repair")
             return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
+        if (command == "ticket")
+            return ticketCommand(operands[0], parsed, out, err);
         return stats(operands[0], parsed, out, err);
     } catch (const archive::Failure& e) {
         return fail(err, "", e.what(), kCannotOpen);

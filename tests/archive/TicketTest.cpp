@@ -1,0 +1,127 @@
+// A ticket checked against hand-made draws, by the lottery's payout table.
+#include "Ticket.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using archive::Record;
+using ticket::Range;
+using ticket::Ticket;
+
+// Draws of the given Bari and Venezia records, every other wheel empty unless given.
+stats::DrawLog drawsOf(const std::vector<std::vector<Record>>& draws) {
+    stats::DrawLog log;
+    for (const auto& wheels : draws)
+        for (int w = 0; w < 10; ++w)
+            log.add(w < static_cast<int>(wheels.size()) ? wheels[static_cast<std::size_t>(w)]
+                                                        : Record{});
+    return log;
+}
+
+// Ten wheels, Bari and Venezia as given, the rest drawn but with other numbers.
+std::vector<Record> draw(const Record& bari, const Record& venezia) {
+    std::vector<Record> wheels(10, Record{"80", "81", "82", "83", "84"});
+    wheels[0] = bari;
+    wheels[9] = venezia;
+    return wheels;
+}
+
+TEST(Ticket, WinsByThePayoutTable) {
+    const stats::DrawLog log =
+        drawsOf({draw({"1", "2", "3", "4", "5"}, {"1", "33", "7", "8", "9"})});
+    struct Case {
+        const char* name;
+        Ticket ticket;
+        std::vector<std::string> wins; // "wheel bet combinations euros", in order
+    };
+    const std::vector<Case> cases = {
+        {"every bet, all five out",
+         {{1, 2, 3, 4, 5}, {0}, {1, 2, 3, 4, 5}, 100},
+         {"0 1 5 11.23", "0 2 10 250.00", "0 3 10 4500.00", "0 4 5 120000.00", "0 5 1 6000000.00"}},
+        // The examples: 1-33 out on Venezia.
+        {"ambo on Venezia", {{1, 33}, {9}, {2}, 100}, {"9 2 1 250.00"}},
+        {"three numbers, two out", {{1, 33, 45}, {9}, {2}, 100}, {"9 2 1 83.33"}},
+        {"two wheels share the stake", {{1, 33}, {0, 9}, {2}, 100}, {"9 2 1 125.00"}},
+        {"all ten wheels", {{1, 33}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {2}, 100}, {"9 2 1 25.00"}},
+        // Ten numbers, three out on Bari: three ambi of the 45, one terno of the 120.
+        {"ten numbers, three out",
+         {{1, 2, 3, 60, 61, 62, 63, 64, 65, 66}, {0}, {1, 2, 3}, 200},
+         {"0 1 3 6.74", "0 2 3 33.33", "0 3 1 75.00"}},
+        {"nothing out", {{70, 71}, {0, 9}, {1, 2}, 100}, {}},
+        {"estratto on both wheels", {{1}, {0, 9}, {1}, 50}, {"0 1 1 2.81", "9 1 1 2.81"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(ticket::problem(c.ticket)) << c.name << ": " << *ticket::problem(c.ticket);
+        const ticket::Result r = ticket::check(c.ticket, Range{0, 1}, log);
+        std::vector<std::string> wins;
+        std::int64_t won = 0;
+        for (const auto& wheel : r.wins)
+            for (const auto& bet : wheel.bets) {
+                wins.push_back(std::to_string(wheel.wheel) + " " + std::to_string(bet.bet) + " " +
+                               std::to_string(bet.combinations) + " " + ticket::euros(bet.cents));
+                won += bet.cents;
+            }
+        EXPECT_EQ(wins, c.wins) << c.name;
+        EXPECT_EQ(r.wonCents, won) << c.name;
+        EXPECT_EQ(r.spentCents,
+                  c.ticket.stakeCents * static_cast<std::int64_t>(c.ticket.bets.size()))
+            << c.name;
+    }
+}
+
+TEST(Ticket, TheRangeAndTheWheelsNotDrawn) {
+    // Draw 1: 1-33 on Venezia; draw 2: Venezia's record empty; draw 3: 1 and 33 on Venezia.
+    stats::DrawLog log;
+    for (const auto& venezia :
+         {Record{"1", "33", "5", "6", "7"}, Record{}, Record{"33", "2", "1", "8", "9"}})
+        for (int w = 0; w < 10; ++w)
+            log.add(w == 9 ? venezia : Record{"80", "81", "82", "83", "84"});
+    const Ticket ambo{{1, 33}, {9}, {2}, 100};
+    struct Case {
+        Range range;
+        std::vector<std::uint64_t> winningDraws;
+        std::uint64_t first, last;
+    };
+    for (const Case& c :
+         {Case{{0, 1}, {3}, 3, 3}, Case{{0, 3}, {1, 3}, 1, 3}, Case{{1, 2}, {1}, 1, 2},
+          Case{{2, 1}, {}, 2, 2}, Case{{2, 2}, {3}, 2, 3}}) {
+        ASSERT_FALSE(ticket::problem(c.range, log.wholeDraws()));
+        const ticket::Result r = ticket::check(ambo, c.range, log);
+        std::vector<std::uint64_t> draws;
+        for (const auto& win : r.wins)
+            draws.push_back(win.draw);
+        EXPECT_EQ(draws, c.winningDraws) << c.range.first << "/" << c.range.count;
+        EXPECT_EQ(r.firstDraw, c.first);
+        EXPECT_EQ(r.lastDraw, c.last);
+        EXPECT_EQ(r.spentCents, 100 * static_cast<std::int64_t>(c.range.count));
+    }
+    for (const Range& outside : {Range{0, 4}, Range{0, 0}, Range{3, 2}, Range{4, 1}})
+        EXPECT_TRUE(ticket::problem(outside, log.wholeDraws()))
+            << outside.first << "/" << outside.count;
+    // A partial last draw is not a whole draw to check.
+    log.add(Record{"1", "2", "3", "4", "5"});
+    EXPECT_EQ(log.wholeDraws(), 3u);
+}
+
+TEST(Ticket, AWrongTicketSaysWhy) {
+    const std::vector<std::pair<Ticket, std::string>> cases = {
+        {{{}, {0}, {1}, 100}, "no number"},
+        {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0}, {1}, 100}, "more than 10"},
+        {{{0, 5}, {0}, {1}, 100}, "not from 1 to 90"},
+        {{{91}, {0}, {1}, 100}, "not from 1 to 90"},
+        {{{5, 5}, {0}, {1}, 100}, "twice"},
+        {{{1, 2}, {}, {1}, 100}, "no wheel"},
+        {{{1, 2}, {10}, {1}, 100}, "wheel"},
+        {{{1, 2}, {0}, {}, 100}, "no bet"},
+        {{{1, 2}, {0}, {3}, 100}, "terno needs 3 numbers, 2 played"},
+        {{{1, 2}, {0}, {1}, 0}, "stake"},
+    };
+    for (const auto& [wrong, why] : cases) {
+        const auto said = ticket::problem(wrong);
+        ASSERT_TRUE(said) << why;
+        EXPECT_NE(said->find(why), std::string::npos) << *said;
+    }
+}
+
+} // namespace
