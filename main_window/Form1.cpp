@@ -3,6 +3,7 @@
 #include "ArchiveText.h"
 #include "Form7.h"
 #include "FormStatistiche.h"
+#include "FormVerifica.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
 #include "Twips.h"
@@ -176,6 +177,7 @@ void Form1::createMenus() {
     QMenu* statistics = menuBar()->addMenu(QStringLiteral("Statistiche"));
     statistics->setObjectName(QStringLiteral("Statistiche"));
     addEntry(statistics, "Frequenze", "Frequenze e ritardi...", &Form1::Frequenze_Click);
+    addEntry(statistics, "VerificaGiocata", "Verifica giocata...", &Form1::VerificaGiocata_Click);
 
     // Named apart from the File menu's entry `Archivio`, whose name the form gives.
     QMenu* archive = menuBar()->addMenu(QStringLiteral("Archivio"));
@@ -237,9 +239,24 @@ void Form1::Frequenze_Click() {
     statistics_->raise();
 }
 
+void Form1::VerificaGiocata_Click() {
+    if (!ticket_) {
+        ticket_ = new FormVerifica(ui_, this);
+        ticket_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
+    }
+    ticket_->show();
+    ticket_->raise();
+}
+
+bool Form1::followsArchive() const {
+    return statistics_ || ticket_;
+}
+
 void Form1::refreshStatistics() {
     if (statistics_)
         statistics_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
+    if (ticket_)
+        ticket_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
 }
 
 void Form1::Inf_Click() {

@@ -11,6 +11,7 @@ class QTimer;
 class UiServices;
 class Form7;
 class FormStatistiche;
+class FormVerifica;
 struct Modulo1;
 
 // The main window: the wheel names, the five columns of numbers, the commands and the clock.
@@ -38,6 +39,7 @@ private slots:
     // Beside the forms' own menus: the frequencies and delays of the current archive, and the
     // public history imported into it, or its tail mended.
     void Frequenze_Click();
+    void VerificaGiocata_Click();
     void ImportaStorico_Click();
     void RiparaArchivio_Click();
 
@@ -57,7 +59,11 @@ private:
     QTimer* timer1_ = nullptr;
     QPointer<Form7> about_;
     QPointer<FormStatistiche> statistics_;
+    QPointer<FormVerifica> ticket_;
+    // The windows that follow the archive read it again, or are handed what a command read or
+    // wrote: the draws of a load, the records of an entry.
     void refreshStatistics();
+    bool followsArchive() const;
     // Reads the current archive into the emptied columns; false when reading it failed, with the
     // rows of the records read so far shown.
     bool loadColumns();

@@ -7,6 +7,7 @@
 #include "ArchiveWriter.h"
 #include "DrawTransaction.h"
 #include "FormStatistiche.h"
+#include "FormVerifica.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
 #include "UiServices.h"
@@ -50,10 +51,14 @@ void Form1::Command1_Click() {
     }
     // The figures take the draw as it was written, unless opening cut an interrupted one off
     // the archive first: then they read it again.
-    if (statistics_ && draw->writer().recoveredBytes() == 0)
-        statistics_->addRecords(written);
-    else
+    if (draw->writer().recoveredBytes() > 0) {
         refreshStatistics();
+        return;
+    }
+    if (statistics_)
+        statistics_->addRecords(written);
+    if (ticket_)
+        ticket_->addRecords(written);
 }
 
 void Form1::Command2_Click() {
@@ -81,7 +86,7 @@ bool Form1::loadColumns() {
         for (ColumnRows& rows : loaded)
             rows.reserve(2 * expectedRecords + ListColumn::kHeadroomRows,
                          2 * expectedRecords + ListColumn::kHeadroomRows);
-        const bool figures = statistics_ != nullptr;
+        const bool figures = followsArchive();
         ColumnRows::appendRecordsWithBlanks(loaded, [&]() -> const archive::RecordView* {
             if (reader.atEnd())
                 return nullptr;
@@ -99,7 +104,9 @@ bool Form1::loadColumns() {
         lists_[p]->appendRows(std::move(loaded[p]));
     }
     if (statistics_)
-        statistics_->setDraws(modulo1_.NomeArchivio, std::move(draws));
+        statistics_->setDraws(modulo1_.NomeArchivio, ticket_ ? draws : std::move(draws));
+    if (ticket_)
+        ticket_->setDraws(modulo1_.NomeArchivio, std::move(draws));
     return !failed;
 }
 

@@ -1,6 +1,5 @@
 #include "FormStatistiche.h"
 
-#include "ArchiveReader.h"
 #include "DelayGrid.h"
 #include "PairsModel.h"
 #include "StatisticsModel.h"
@@ -26,27 +25,18 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kOrange(255, 128, 0);
 const QString kCannotSave = QStringLiteral("Impossibile salvare il file");
 // The saved grid's size, the same in either format.
 constexpr QSize kPictureSize(600, 420);
 } // namespace
 
 FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , ui_(ui)
+    : ArchiveWindow(ui, QStringLiteral("Statistiche"), parent)
     , model_(new StatisticsModel(this))
     , sorted_(new QSortFilterProxyModel(this))
     , pairs_(new PairsModel(*model_, this))
     , pairsShown_(new PairsFilter(this)) {
     setObjectName(QStringLiteral("FormStatistiche"));
-    setWindowTitle(QStringLiteral("Statistiche"));
-    setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
-    setAttribute(Qt::WA_DeleteOnClose);
-    QPalette orange = palette();
-    orange.setColor(QPalette::Window, kOrange);
-    setPalette(orange);
-    setAutoFillBackground(true);
 
     archive_ = new QLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
@@ -174,27 +164,8 @@ QWidget* FormStatistiche::createPairsView() {
     return view;
 }
 
-void FormStatistiche::refresh(const QString& name, const std::string& path) {
-    stats::DrawLog draws;
-    try {
-        archive::ArchiveReader reader(path);
-        while (!reader.atEnd())
-            draws.add(reader.readRecordView());
-    } catch (const archive::Failure& e) {
-        draws.failure = e.what();
-    }
-    setDraws(name, std::move(draws));
-}
-
-void FormStatistiche::setDraws(const QString& name, stats::DrawLog draws) {
-    archive_->setText(QStringLiteral("Archivio: %1").arg(name));
-    draws_ = std::move(draws);
-    recompute();
-}
-
-void FormStatistiche::addRecords(const std::vector<archive::Record>& records) {
-    for (const archive::Record& record : records)
-        draws_.add(record);
+void FormStatistiche::drawsChanged() {
+    archive_->setText(QStringLiteral("Archivio: %1").arg(archiveName()));
     recompute();
 }
 
@@ -205,7 +176,7 @@ std::uint64_t FormStatistiche::lastDraws() const {
 }
 
 void FormStatistiche::recompute() {
-    const stats::Statistics figures = draws_.statistics({true, true, lastDraws()});
+    const stats::Statistics figures = draws().statistics({true, true, lastDraws()});
     if (figures.failure)
         problem_->setText(QStringLiteral("L'archivio non si legge tutto (%1): le cifre sono quelle "
                                          "dei %2 record letti prima.")
@@ -218,22 +189,13 @@ void FormStatistiche::recompute() {
     showCounts();
 }
 
-void FormStatistiche::keyPressEvent(QKeyEvent* event) {
-    // Esc closes, as in the other windows.
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void FormStatistiche::showCounts() {
     QString text = QStringLiteral("Estrazioni contate: %1").arg(model_->shown().draws);
     const stats::Statistics& figures = model_->figures();
-    if (lastDraws() > 0 && draws_.draws() > 0)
+    if (lastDraws() > 0 && draws().draws() > 0)
         text += QStringLiteral(" (dalla %1\u00aa alla %2\u00aa)")
                     .arg(figures.firstDraw)
-                    .arg(draws_.draws());
+                    .arg(draws().draws());
     counted_->setText(text);
 }
 
@@ -259,18 +221,9 @@ void FormStatistiche::ConNumero_Change(int number) {
 void FormStatistiche::SalvaCsv_Click() {
     // The table of the view shown, as it is filtered.
     const bool pairs = views_->currentIndex() == 1;
-    const QString path =
-        ui_.saveFileName(QStringLiteral("Salva tabella"),
-                         pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
-                         QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    const QByteArray bytes =
-        (pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush())
-        ui_.message(kCannotSave);
+    saveText(QStringLiteral("Salva tabella"),
+             pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
+             pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv());
 }
 
 void FormStatistiche::SalvaPng_Click() {

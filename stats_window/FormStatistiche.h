@@ -1,12 +1,6 @@
 #pragma once
 
-#include "Record.h"
-#include "Statistics.h"
-
-#include <QWidget>
-
-#include <string>
-#include <vector>
+#include "ArchiveWindow.h"
 
 class DelayGrid;
 class PairsFilter;
@@ -18,26 +12,18 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class StatisticsModel;
-class UiServices;
 
 // Frequencies and delays of the current archive: a wheel and a range of draws, the numbers
 // (the grid coloured by delay, and a sortable table) and the pairs (a sortable table, most
 // delayed first). Not modal: the main window stays usable, and hands it each load's draws and
 // each entry's records, so that it seldom reads the archive itself.
-class FormStatistiche : public QWidget {
+class FormStatistiche : public ArchiveWindow {
     Q_OBJECT
 public:
     explicit FormStatistiche(UiServices& ui, QWidget* parent = nullptr);
 
-    // Reads the archive named `name` (at `path`) again and shows its figures.
-    void refresh(const QString& name, const std::string& path);
-    // Shows the figures of draws already read, as a load read them for the columns.
-    void setDraws(const QString& name, stats::DrawLog draws);
-    // Adds the records an entry appended to the archive.
-    void addRecords(const std::vector<archive::Record>& records);
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void drawsChanged() override;
 
 private slots:
     void Ruota_Change(int index);
@@ -55,8 +41,6 @@ private:
     void showCounts();
     std::uint64_t lastDraws() const;
 
-    UiServices& ui_;
-    stats::DrawLog draws_;
     StatisticsModel* model_;
     QSortFilterProxyModel* sorted_;
     PairsModel* pairs_;

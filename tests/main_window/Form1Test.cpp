@@ -199,8 +199,9 @@ private slots:
         QCOMPARE(credits->actions()[0]->objectName(), QStringLiteral("Inf"));
         QCOMPARE(credits->actions()[0]->text(), QStringLiteral("Informazioni su..."));
         auto* statistics = form->findChild<QMenu*>(QStringLiteral("Statistiche"));
-        QCOMPARE(statistics->actions().size(), 1);
+        QCOMPARE(statistics->actions().size(), 2);
         QCOMPARE(statistics->actions()[0]->text(), QStringLiteral("Frequenze e ritardi..."));
+        QCOMPARE(statistics->actions()[1]->text(), QStringLiteral("Verifica giocata..."));
         QStringList archive;
         for (QAction* a : form->findChild<QMenu*>(QStringLiteral("MenuArchivio"))->actions())
             archive << a->objectName() + "=" + a->text();

@@ -1,0 +1,65 @@
+#include "ArchiveWindow.h"
+
+#include "ArchiveReader.h"
+#include "UiServices.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+
+ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , ui_(ui) {
+    setWindowTitle(title);
+    setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette orange = palette();
+    orange.setColor(QPalette::Window, QColor(255, 128, 0));
+    setPalette(orange);
+    setAutoFillBackground(true);
+}
+
+void ArchiveWindow::refresh(const QString& name, const std::string& path) {
+    stats::DrawLog draws;
+    try {
+        archive::ArchiveReader reader(path);
+        while (!reader.atEnd())
+            draws.add(reader.readRecordView());
+    } catch (const archive::Failure& e) {
+        draws.failure = e.what();
+    }
+    setDraws(name, std::move(draws));
+}
+
+void ArchiveWindow::setDraws(const QString& name, stats::DrawLog draws) {
+    name_ = name;
+    draws_ = std::move(draws);
+    drawsChanged();
+}
+
+void ArchiveWindow::addRecords(const std::vector<archive::Record>& records) {
+    for (const archive::Record& record : records)
+        draws_.add(record);
+    drawsChanged();
+}
+
+void ArchiveWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc closes, as in the other windows.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ArchiveWindow::saveText(const QString& caption, const QString& suggested,
+                             const QString& text) {
+    const QString path = ui_.saveFileName(caption, suggested, QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        ui_.message(QStringLiteral("Impossibile salvare il file"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Record.h"
+#include "Statistics.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class UiServices;
+
+// A window that follows the current archive beside the main window: not modal, in the
+// program's orange, closed by Esc. It keeps the archive's draws as numbers, read by itself or
+// handed over by the main window (a load's draws, an entry's records), and shows them again
+// at each change.
+class ArchiveWindow : public QWidget {
+    Q_OBJECT
+public:
+    ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent);
+
+    // Reads the archive named `name` (at `path`) again.
+    void refresh(const QString& name, const std::string& path);
+    // The draws already read, as a load read them for the columns.
+    void setDraws(const QString& name, stats::DrawLog draws);
+    // The records an entry appended to the archive.
+    void addRecords(const std::vector<archive::Record>& records);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Shows the draws as they now are.
+    virtual void drawsChanged() = 0;
+    // Writes `text` as UTF-8 to a file the user names; says so when it cannot.
+    void saveText(const QString& caption, const QString& suggested, const QString& text);
+
+    const stats::DrawLog& draws() const { return draws_; }
+    const QString& archiveName() const { return name_; }
+    UiServices& ui_;
+
+private:
+    stats::DrawLog draws_;
+    QString name_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ArchiveWindow.h"
+#include "Ticket.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTableView;
+
+// "Verifica giocata": what a ticket (numbers, wheels, bets, one stake) would have won over a
+// range of the current archive's draws. Not modal; the main window hands it each load's draws
+// and each entry's records, as it does the statistics window.
+class FormVerifica : public ArchiveWindow {
+    Q_OBJECT
+public:
+    explicit FormVerifica(UiServices& ui, QWidget* parent = nullptr);
+
+protected:
+    void drawsChanged() override;
+
+private slots:
+    void Verifica_Click();
+    void RuotaTutte_Click(bool checked);
+    void SalvaCsv_Click();
+    void Intervallo_Change();
+
+private:
+    QLabel* errorLabel(const char* name);
+    // The ticket and range as the fields give them; each field at fault says why.
+    std::optional<ticket::Ticket> readTicket();
+    std::optional<ticket::Range> readRange();
+    ticket::Range chosenRange() const;
+    void showResult(const ticket::Result& result);
+    QString drawText(std::uint64_t draw) const;
+
+    QLabel* archive_;
+    QLineEdit* numbers_;
+    std::array<QCheckBox*, stats::kWheels> wheels_{};
+    QCheckBox* allWheels_;
+    std::array<QCheckBox*, ticket::kBets> bets_{};
+    QDoubleSpinBox* stake_;
+    QRadioButton* last_;
+    QRadioButton* from_;
+    QSpinBox* lastCount_;
+    QSpinBox* first_;
+    QSpinBox* count_;
+    QLabel* rangeShown_;
+    QLabel* numbersError_;
+    QLabel* wheelsError_;
+    QLabel* betsError_;
+    QLabel* rangeError_;
+    QStandardItemModel* result_;
+    QTableView* table_;
+    QLabel* totals_;
+    std::optional<ticket::Result> shown_;
+};
