@@ -1,6 +1,7 @@
 #include "Ticket.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 namespace ticket {
@@ -115,8 +116,10 @@ Result check(const Ticket& t, const Range& range, const stats::DrawLog& log) {
 }
 
 std::string euros(std::int64_t cents) {
-    const std::int64_t whole = cents / 100, rest = cents % 100;
-    return std::to_string(whole) + "." + (rest < 10 ? "0" : "") + std::to_string(rest);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    return text;
 }
 
 } // namespace ticket

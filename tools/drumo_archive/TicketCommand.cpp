@@ -11,8 +11,11 @@ namespace {
 
 std::string numbersOut(const std::vector<int>& out) {
     std::string text;
-    for (const int n : out)
-        text += (text.empty() ? "" : " ") + std::to_string(n);
+    for (const int n : out) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
     return text;
 }
 
