@@ -15,6 +15,7 @@ int main(int argc, char* argv[]) {
     QtUiServices ui;
     Modulo1 modulo1;
     Form1 form1(ui, modulo1);
+    ui.setOwner(&form1);
     form1.Form_Load();
     form1.show();
     return app.exec();

@@ -41,43 +41,49 @@ void placeBeside(QWidget* dialog, QWidget* owner) {
 
 } // namespace
 
+QWidget* QtUiServices::anchor() const {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : owner_.data();
+}
+
 QString QtUiServices::prompt(const QString& text) {
-    QInputDialog dialog(QApplication::activeWindow());
+    QWidget* owner = anchor();
+    QInputDialog dialog(owner);
     dialog.setWindowTitle(title());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(text);
     dialog.setTextValue(QString());
-    placeBeside(&dialog, QApplication::activeWindow());
+    placeBeside(&dialog, owner);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();
 }
 
 void QtUiServices::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    placeBeside(&box, QApplication::activeWindow());
+    QWidget* owner = anchor();
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, owner);
+    placeBeside(&box, owner);
     box.exec();
 }
 
 QString QtUiServices::saveFileName(const QString& caption, const QString& suggested,
                                    const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggested, filter);
+    return QFileDialog::getSaveFileName(anchor(), caption, suggested, filter);
 }
 
 QString QtUiServices::openFileName(const QString& caption, const QString& folder,
                                    const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    return QFileDialog::getOpenFileName(anchor(), caption, folder, filter);
 }
 
 bool QtUiServices::confirm(const QString& text) {
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QWidget* owner = anchor();
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, owner);
     QPushButton* yes = box.addButton(QStringLiteral("S\u00ec"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
-    placeBeside(&box, QApplication::activeWindow());
+    placeBeside(&box, owner);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -89,7 +95,7 @@ void QtUiServices::progress(const QString& text, int percent) {
     }
     if (!progress_) {
         // Modal, so that its updates let the window repaint while the work runs in this thread.
-        progress_ = new QProgressDialog(text, QString(), 0, 100, QApplication::activeWindow());
+        progress_ = new QProgressDialog(text, QString(), 0, 100, anchor());
         progress_->setWindowTitle(title());
         progress_->setWindowModality(Qt::WindowModal);
         progress_->setMinimumDuration(500);

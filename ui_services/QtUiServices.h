@@ -3,6 +3,7 @@
 #include "UiServices.h"
 
 #include <QPointer>
+#include <QWidget>
 
 class QDate;
 class QProgressDialog;
@@ -12,6 +13,11 @@ class QTime;
 // The real prompts and message boxes, titled with the application title, and the system clock.
 class QtUiServices final : public UiServices {
 public:
+    // The window that prompts and messages stand beside when no window is active: just after a
+    // prompt closes, the main window is not active again yet, and the next one would be placed
+    // where the desktop puts windows, over the columns.
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
     QString prompt(const QString& text) override;
     void message(const QString& text) override;
     QString timeText() override;
@@ -24,6 +30,9 @@ public:
     void progress(const QString& text, int percent) override;
 
 private:
+    QWidget* anchor() const;
+
+    QPointer<QWidget> owner_;
     QPointer<QProgressDialog> progress_;
 };
 

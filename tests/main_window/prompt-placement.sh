@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Where a whole draw's fifty prompts, and a message after a prompt, stand under a real window
+# manager (openbox, on an Xvfb display of this script's own): each beside the main window, never
+# over it. The program on its X11 platform, driven with xdotool.
+# Usage: prompt-placement.sh DRUMO
+set -euo pipefail
+drumo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d)
+# shellcheck source=../support/desktop.sh
+. "$(dirname "$0")/../support/desktop.sh"
+app=
+wm=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+start_display
+start_wm
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+fail() {
+    echo "prompt-placement: $*"
+    wmctrl -lG || true
+    tail -60 "$work/log"
+    exit 1
+}
+# The frame of a window as "x y width height", as the window manager placed it.
+frame() {
+    wmctrl -lG | awk -v id="$(printf '0x%08x' "$1")" '$1 == id { print $3, $4, $5, $6 }'
+}
+# Fails when the window $1 overlaps the main window.
+beside_main() {
+    local what=$2 x y w h
+    for _ in $(seq 50); do # placed, then mapped: wait until the manager reports it
+        read -r x y w h <<<"$(frame "$1")" || true
+        [ -n "${x:-}" ] && break
+        sleep 0.1
+    done
+    [ -n "${x:-}" ] || fail "$what: no frame"
+    if [ $((x + w)) -gt "$mx" ] && [ "$x" -lt $((mx + mw)) ] &&
+        [ $((y + h)) -gt "$my" ] && [ "$y" -lt $((my + mh)) ]; then
+        fail "$what at $x,$y ${w}x$h covers the main window at $mx,$my ${mw}x$mh"
+    fi
+}
+# Waits for a shown "Drumo" window other than $1; prints its id.
+next_dialog() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name '^Drumo$' 2>/dev/null | grep -vx "${1:-none}" |
+            head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+cd "$work"
+"$drumo" </dev/null >"$work/log" 2>&1 &
+app=$!
+prompt=$(next_dialog) || fail "no start-up prompt"
+xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+xdotool type --delay 10 a.txt
+xdotool key Return
+main=$(window 'DRUMO ZELMI') || fail "no main window"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.5
+read -r mx my mw mh <<<"$(frame "$main")"
+
+# "Immetti Dati", the File menu's first entry: fifty prompts, each answered in turn.
+xdotool mousemove --window "$main" 12 8 click 1
+sleep 0.3
+xdotool key Down Return
+previous=none
+for n in $(seq 50); do
+    dialog=$(next_dialog "$previous") || fail "no prompt $n"
+    beside_main "$dialog" "prompt $n"
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    xdotool type --delay 5 "$n"
+    xdotool key Return
+    previous=$dialog
+done
+for _ in $(seq 50); do
+    [ "$(wc -l <a.txt 2>/dev/null || echo 0)" -eq 10 ] && break
+    sleep 0.1
+done
+[ "$(wc -l <a.txt)" -eq 10 ] || fail "the draw did not reach the archive"
+
+# "Elimina Archivio" of a missing file: its prompt, then the message after it.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+height=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
+# The button's middle stands 148 px below the inner area's top (its 4155 twips, 277 px), which
+# the menu bar's height puts lower.
+menu=$((height - 277))
+xdotool mousemove --window "$main" 248 $((menu + 148)) click 1
+dialog=$(next_dialog "$previous") || fail "no deletion prompt"
+beside_main "$dialog" "the deletion prompt"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool type --delay 5 missing.txt
+xdotool key Return
+message=$(next_dialog "$dialog") || fail "no message after the deletion prompt"
+beside_main "$message" "the message after it"
+xdotool windowactivate --sync "$message" 2>/dev/null || true
+xdotool key Return
+echo "prompt-placement passed"
