@@ -119,4 +119,6 @@ void Form1::Command5_Click() {
     } catch (const std::exception&) {
         ui_.message(kNoSuchFile);
     }
+    // The windows that follow the archive show it gone, if it was the current one.
+    refreshStatistics();
 }

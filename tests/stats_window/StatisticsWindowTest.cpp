@@ -171,6 +171,11 @@ private slots:
         h.click("Command2");
         QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 1"));
         QCOMPARE(h.list(1)->count(), 20);
+        // Deleted, the archive is gone from the figures too.
+        h.ui.answer(QString::fromStdString(path));
+        h.click("Command5");
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 0"));
+        QVERIFY(w->findChild<QLabel*>(QStringLiteral("Problema"))->isVisible());
     }
 
     void anUnreadableArchiveSaysSoAndShowsWhatWasRead() {
