@@ -1,5 +1,6 @@
 #include "Statistics.h"
 #include "History.h"
+#include "HistoryCounts.h"
 #include "Number.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
     }
     const auto& all = s.wheels[stats::kAllWheels];
     ASSERT_EQ(all.draws, byDate.size());
-    EXPECT_EQ(all.draws, 7359u);
+    EXPECT_EQ(all.draws, kHistoryDraws);
     for (int number = 1; number <= 90; ++number) {
         std::uint64_t frequency = 0, run = 0, longest = 0, last = 0;
         for (std::size_t d = 0; d < byDate.size(); ++d) {

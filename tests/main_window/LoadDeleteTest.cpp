@@ -1,6 +1,7 @@
 #include "ArchiveWriter.h"
 #include "Form1Harness.h"
 #include "History.h"
+#include "HistoryCounts.h"
 #include "TempDir.h"
 
 #include <QtTest>
@@ -174,7 +175,7 @@ private slots:
         const std::string text = readBytes(source);
         const auto draws = history::parse(text);
         const auto records = history::toRecords(draws);
-        QCOMPARE(records.size(), std::size_t{73590});
+        QCOMPARE(records.size(), kHistoryRecords);
         {
             archive::ArchiveWriter writer(dir.file("history.txt"));
             writer.append(records);
@@ -184,7 +185,7 @@ private slots:
         load(h, name("history.txt"));
         QVERIFY(h.ui.messages.isEmpty());
         for (int p = 1; p <= 5; ++p)
-            QCOMPARE(h.list(p)->count(), qsizetype{2 * 73590});
+            QCOMPARE(h.list(p)->count(), qsizetype{2 * kHistoryRecords});
 
         // Spot checks against the source: its first line, and the last draw's Venezia.
         // 1939/01/07 BA 58 22 47 49 69 is record 1; Cagliari is missing from that draw.
@@ -196,7 +197,7 @@ private slots:
             QString::fromStdString(text.substr(lastLine)).trimmed().split(u'\t');
         QCOMPARE(last[1], QStringLiteral("VE"));
         for (int p = 1; p <= 5; ++p)
-            QCOMPARE(h.list(p)->row(2 * 73590 - 2), last[1 + p]);
+            QCOMPARE(h.list(p)->row(2 * kHistoryRecords - 2), last[1 + p]);
     }
 };
 

@@ -1,6 +1,7 @@
 // drumo-archive run as a program, as users run it: on Linux, and on Windows under Wine, where
 // the import replaces an archive that it holds locked, and names are UTF-16 to the system.
 #include "ArchiveWriter.h"
+#include "HistoryCounts.h"
 #include "Spawn.h"
 #include "TempDir.h"
 
@@ -49,7 +50,10 @@ TEST_F(ArchiveToolRun, TheHistoryImportsOnceAndAgainAddsNothing) {
     const std::string a = dir.file("lotto.txt");
     ToolRun run = tool({"import", DRUMO_HISTORY, a});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("imported 7359 draws (73590 records)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("imported " + std::to_string(kHistoryDraws) + " draws (" +
+                           std::to_string(kHistoryRecords) + " records)"),
+              std::string::npos)
+        << run.out;
     const std::string once = readBytes(a);
     EXPECT_FALSE(std::filesystem::exists(a + ".importing"));
 
@@ -74,7 +78,8 @@ TEST_F(ArchiveToolRun, AnArchiveOfTypedDrawsIsRefusedUntilAll) {
     run = tool({"import", "--all", DRUMO_HISTORY, a});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(readBytes(a).substr(0, draw.size()), draw);
-    EXPECT_NE(tool({"check", a}).out.find("complete draws: 7360"), std::string::npos);
+    EXPECT_NE(tool({"check", a}).out.find("complete draws: " + std::to_string(kHistoryDraws + 1)),
+              std::string::npos);
 }
 
 TEST_F(ArchiveToolRun, ANameWithAnAccentedLetterWorks) {

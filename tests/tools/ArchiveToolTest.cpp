@@ -1,5 +1,6 @@
 #include "ArchiveTool.h"
 #include "ArchiveReader.h"
+#include "HistoryCounts.h"
 #include "Statistics.h"
 #include "TempDir.h"
 
@@ -380,7 +381,7 @@ TEST_F(ArchiveTool, TheWholeHistoryImportsAndDumpsBackItsNumbers) {
     std::istringstream lines(dumped.out);
     for (std::string line; std::getline(lines, line);)
         json.push_back(line);
-    ASSERT_EQ(json.size(), 73590u);
+    ASSERT_EQ(json.size(), kHistoryRecords);
 
     // Every source line but the national wheel's stands at its draw's record for its wheel.
     const std::string codes = "BA CA FI GE MI NA PA RM TO VE";
@@ -400,8 +401,8 @@ TEST_F(ArchiveTool, TheWholeHistoryImportsAndDumpsBackItsNumbers) {
         ASSERT_EQ(json[record], expected) << date << " " << code;
         ++checked;
     }
-    EXPECT_EQ(draw + 1, 7359u);
-    EXPECT_EQ(checked, 76824u - 3463u);
+    EXPECT_EQ(draw + 1, kHistoryDraws);
+    EXPECT_EQ(checked, kHistoryLines - kHistoryNationalLines);
 }
 
 } // namespace
