@@ -1,5 +1,6 @@
 #include "Form3.h"
 
+#include "EnterPresses.h"
 #include "InfoTexts.h"
 #include "Picture.h"
 #include "Twips.h"
@@ -50,6 +51,7 @@ Form3::Form3(QWidget* opener)
     auto* ok = place(new QPushButton(QStringLiteral("&OK"), this), "Command1",
                      twips::rect(7440, 120, 975, 495));
     ok->setAutoDefault(false);
+    pressOnEnter(ok);
     connect(ok, &QPushButton::clicked, this, &Form3::Command1_Click);
     ok->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "Form7.h"
 
+#include "EnterPresses.h"
 #include "Form3.h"
 #include "InfoTexts.h"
 #include "Picture.h"
@@ -96,6 +97,8 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
     auto* sysInfo = place(new QPushButton(QStringLiteral("&System Info..."), this), "cmdSysInfo",
                           twips::rect(5400, 3720, 1725, 825));
     sysInfo->setAutoDefault(false);
+    // Enter on it starts the program; anywhere else Enter still presses OK.
+    pressOnEnter(sysInfo);
     connect(sysInfo, &QPushButton::clicked, this, &Form7::cmdSysInfo_Click);
     setTabOrder(ok, sysInfo);
     ok->setFocus();

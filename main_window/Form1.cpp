@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "ArchiveText.h"
+#include "EnterPresses.h"
 #include "Form7.h"
 #include "FormStatistiche.h"
 #include "FormVerifica.h"
@@ -128,6 +129,7 @@ void Form1::createControls(QWidget* area) {
             placeControl(new QPushButton(QString::fromLatin1(kButtons[i].text), area), kButtons[i]);
         buttons[i]->setAutoDefault(false);
         buttons[i]->setDefault(false);
+        pressOnEnter(buttons[i]);
     }
     connect(buttons[0], &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(buttons[1], &QPushButton::clicked, this, &Form1::Command2_Click);

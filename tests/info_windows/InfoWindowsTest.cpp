@@ -120,6 +120,26 @@ private slots:
         QVERIFY(h->form->isEnabled());
     }
 
+    // Enter on System Info starts it, not OK; on the further-information window's OK, closes it.
+    void enterPressesTheFocusedButton() {
+        QWidget* about = openAbout();
+        auto* sysInfo = about->findChild<QPushButton*>(QStringLiteral("cmdSysInfo"));
+        sysInfo->setFocus();
+        QTest::keyClick(sysInfo, Qt::Key_Return);
+        settle();
+        QVERIFY(openWindow("Form7"));
+        clickPicture(about);
+        QPointer<QWidget> more = openWindow("Form3");
+        QVERIFY(more);
+        auto* ok = more->findChild<QPushButton*>(QStringLiteral("Command1"));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        settle();
+        QVERIFY(!openWindow("Form3"));
+        about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        settle();
+    }
+
     void closingByTheFrameStepsBackToo() {
         QWidget* about = openAbout();
         clickPicture(about);

@@ -221,6 +221,24 @@ private slots:
         QVERIFY(ui.messages.isEmpty());
     }
 
+    // Enter on a focused button presses it, though none is a default button.
+    void enterOnAFocusedButtonPressesIt() {
+        auto form = loadedForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        fill(*form);
+        auto* reset = form->findChild<QPushButton*>(QStringLiteral("Command4"));
+        reset->setFocus();
+        QTest::keyClick(reset, Qt::Key_Return);
+        for (int p = 1; p <= 5; ++p)
+            QCOMPARE(list(*form, p)->count(), 0);
+        auto* load = form->findChild<QPushButton*>(QStringLiteral("Command2"));
+        load->setFocus();
+        ui.prompts.clear();
+        QTest::keyClick(load, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(ui.prompts, QStringList{QStringLiteral("Immetti il nome dell'archivio")});
+    }
+
     void esciClosesTheWindow() {
         auto form = loadedForm();
         form->show();
