@@ -122,6 +122,8 @@ QWidget* FormStatistiche::createNumbersView() {
     grid_ = new DelayGrid(*model_, view);
     sorted_->setSourceModel(model_);
     table_ = new QTableView(view);
+    // Tab leaves the table; the arrows move within it.
+    table_->setTabKeyNavigation(false);
     table_->setObjectName(QStringLiteral("Tabella"));
     table_->setModel(sorted_);
     table_->setSortingEnabled(true);
@@ -145,6 +147,8 @@ QWidget* FormStatistiche::createPairsView() {
     pairsShown_->setSourceModel(pairs_);
     pairsShown_->setSortRole(PairsModel::kSortRole);
     pairsTable_ = new QTableView(view);
+    // Tab leaves the table; the arrows move within it.
+    pairsTable_->setTabKeyNavigation(false);
     pairsTable_->setObjectName(QStringLiteral("TabellaAmbi"));
     pairsTable_->setModel(pairsShown_);
     pairsTable_->setSortingEnabled(true);

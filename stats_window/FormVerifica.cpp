@@ -140,6 +140,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
                                         QStringLiteral("Usciti"), QStringLiteral("Sorte"),
                                         QStringLiteral("Vincita")});
     table_ = new QTableView(this);
+    // Tab leaves the table; the arrows move within it.
+    table_->setTabKeyNavigation(false);
     table_->setObjectName(QStringLiteral("Risultato"));
     table_->setModel(result_);
     table_->verticalHeader()->hide();

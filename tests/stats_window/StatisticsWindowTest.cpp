@@ -95,6 +95,14 @@ private slots:
         QCOMPARE(rendered.viewBox(), QRect(0, 0, 600, 420));
 #endif
 
+        // Tab leaves the table for the next control, rather than walking its cells.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        table->setFocus();
+        QVERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+
         // Hovering shows a number's figures; Esc closes.
         auto* grid = w->findChild<DelayGrid*>();
         QCOMPARE(grid->numberAt(QPoint(1, 1)), 1);
