@@ -100,6 +100,8 @@ Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
 
 Form1::~Form1() {
     delete about_;
+    delete statistics_;
+    delete ticket_;
 }
 
 void Form1::createControls(QWidget* area) {
@@ -230,12 +232,19 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The windows beside it go with it, and the program ends.
+    if (statistics_)
+        statistics_->close();
+    if (ticket_)
+        ticket_->close();
     QMainWindow::closeEvent(event);
 }
 
 void Form1::Frequenze_Click() {
     if (!statistics_)
-        statistics_ = new FormStatistiche(ui_, this);
+        // Not a child of this window, which the about window disables: the Parts' chain of
+        // windows does not reach the windows beside it.
+        statistics_ = new FormStatistiche(ui_, nullptr);
     refreshStatistics();
     statistics_->show();
     statistics_->raise();
@@ -243,7 +252,7 @@ void Form1::Frequenze_Click() {
 
 void Form1::VerificaGiocata_Click() {
     if (!ticket_) {
-        ticket_ = new FormVerifica(ui_, this);
+        ticket_ = new FormVerifica(ui_, nullptr);
         ticket_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
     }
     ticket_->show();

@@ -95,6 +95,15 @@ private slots:
         QCOMPARE(rendered.viewBox(), QRect(0, 0, 600, 420));
 #endif
 
+        // The about window disables the main window, not this one.
+        h.trigger("Inf");
+        QVERIFY(!h.form->isEnabled());
+        QVERIFY(w->isEnabled());
+        for (QWidget* about : QApplication::topLevelWidgets())
+            if (about->objectName() == QLatin1String("Form7"))
+                about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        QVERIFY(h.form->isEnabled());
+
         // Tab leaves the table for the next control, rather than walking its cells.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
