@@ -11,6 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(UiServices::title());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
+    installItalian();
 
     QtUiServices ui;
     Modulo1 modulo1;

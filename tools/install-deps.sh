@@ -5,8 +5,9 @@ set -euo pipefail
 
 # The fonts stand in for the faces the windows were designed with (ui_services/FormFonts.cpp).
 font_packages=(fonts-liberation fonts-liberation2 fonts-urw-base35 fonts-comic-neue)
+# Qt's own texts in Italian, embedded in both programs (resources/CMakeLists.txt).
 run_packages=(cmake make g++ pkg-config gzip qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    "${font_packages[@]}")
+    qt6-translations-l10n "${font_packages[@]}")
 test_packages=("${run_packages[@]}" libgtest-dev googletest
     g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base
     xvfb openbox xdotool wmctrl)

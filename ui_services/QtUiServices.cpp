@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -112,6 +113,14 @@ QString QtUiServices::timeText() {
 
 QString QtUiServices::dateText() {
     return clockDateText(QLocale::system(), QDate::currentDate());
+}
+
+bool installItalian() {
+    static QTranslator qt;
+    if (!qt.load(QStringLiteral(":/translations/qtbase_it.qm")))
+        return false;
+    QCoreApplication::installTranslator(&qt);
+    return true;
 }
 
 QString clockTimeText(const QLocale& locale, const QTime& time) {

@@ -36,6 +36,10 @@ private:
     QPointer<QProgressDialog> progress_;
 };
 
+// Makes Qt's own texts (dialog buttons, file dialogs) Italian, as the program's are, whatever the
+// user's language; false when the program carries no translation of them.
+bool installItalian();
+
 // The clock texts for a given locale: its time format with seconds but no time-zone name, and its
 // short date format.
 QString clockTimeText(const QLocale& locale, const QTime& time);

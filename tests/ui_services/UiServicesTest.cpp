@@ -97,6 +97,21 @@ private slots:
         QCOMPARE(ui.prompt(QStringLiteral("Immetti il nome dell'archivio")), QString());
     }
 
+    // Qt's own buttons speak Italian too, whatever the user's language.
+    void qtsOwnTextsAreItalian() {
+        QVERIFY(installItalian());
+        QtUiServices ui;
+        QString cancel;
+        whenModalShows([&](QWidget* modal) {
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->text() != QLatin1String("OK"))
+                    cancel = button->text();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        ui.prompt(QStringLiteral("Numero 1 "));
+        QCOMPARE(cancel, QStringLiteral("Annulla"));
+    }
+
     void messageHasOneOkButtonAndNoIcon() {
         QtUiServices ui;
         QString title, text;
