@@ -181,10 +181,13 @@ std::uint64_t FormStatistiche::lastDraws() const {
 
 void FormStatistiche::recompute() {
     const stats::Statistics figures = draws().statistics({true, true, lastDraws()});
-    if (figures.failure)
-        problem_->setText(QStringLiteral("L'archivio non si legge tutto (%1): le cifre sono quelle "
-                                         "dei %2 record letti prima.")
-                              .arg(QString::fromLocal8Bit(figures.failure->c_str()))
+    // In the program's words: the system's own, in English, would not sit in an Italian sentence.
+    if (figures.failure && figures.records == 0)
+        problem_->setText(QStringLiteral("L'archivio non si pu\u00f2 leggere: non c'\u00e8 nessuna "
+                                         "cifra da mostrare."));
+    else if (figures.failure)
+        problem_->setText(QStringLiteral("L'archivio non si legge tutto: le cifre sono quelle dei "
+                                         "%1 record letti prima.")
                               .arg(figures.records));
     else
         problem_->clear();
