@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -14,7 +15,8 @@ ListColumn::ListColumn(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
-    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setSingleStep(kRowsPerDraw);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListColumn::keepToWholeDraws);
     // A column is only 20 pixels wide: a scroll bar of the usual width would hide its numbers.
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { width: 4px; background: #303030; margin: 0; }"
@@ -81,6 +83,28 @@ void ListColumn::rowsChanged() {
     bar->setPageStep(visibleRows());
     bar->setRange(0, static_cast<int>(std::min<qsizetype>(hidden, INT_MAX)));
     viewport()->update();
+}
+
+void ListColumn::keepToWholeDraws(int value) {
+    QScrollBar* bar = verticalScrollBar();
+    // The last rows may not fill a whole draw: the end stays reachable.
+    if (value % kRowsPerDraw != 0 && value != bar->maximum()) {
+        const int down = (value / kRowsPerDraw + 1) * kRowsPerDraw;
+        const int up = value / kRowsPerDraw * kRowsPerDraw;
+        bar->setValue(value > lastTop_ ? std::min(down, bar->maximum()) : up);
+        return;
+    }
+    lastTop_ = value;
+}
+
+void ListColumn::wheelEvent(QWheelEvent* event) {
+    // One draw a notch, however many lines the desktop scrolls by.
+    wheelTurn_ += event->angleDelta().y();
+    const int notches = wheelTurn_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelTurn_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * kRowsPerDraw);
+    event->accept();
 }
 
 void ListColumn::scrollToRow(qsizetype row) {

@@ -14,6 +14,9 @@ class ListColumn : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 13;
+    // A draw's rows in a column: a value row and an empty row for each of the ten wheels. The
+    // column scrolls by whole draws, so that its values stay level with their wheel names.
+    static constexpr int kRowsPerDraw = 20;
     // Rows kept free after a bulk fill: the five columns of a thousand draws.
     static constexpr std::size_t kHeadroomRows = 20000;
 
@@ -48,11 +51,14 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
 
     void changeEvent(QEvent* event) override;
 
 private:
     void rowsChanged();
+    // Moves a scroll that stopped between two draws on to the next draw the way it went.
+    void keepToWholeDraws(int value);
     // A row of one or two digits, as most are, laid out once for all rows: null for others.
     const QStaticText* digitsText(std::string_view text);
 
@@ -60,4 +66,6 @@ private:
     // "0" to "9", then "00" to "99", each laid out when first drawn in the column's font.
     std::array<QStaticText, 110> digitsTexts_;
     qsizetype current_ = -1;
+    int lastTop_ = 0;   // the top row where the last scroll stopped
+    int wheelTurn_ = 0; // a turn of the wheel short of a notch
 };

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 class ListColumnTest : public QObject {
@@ -76,6 +77,43 @@ private slots:
             QTest::keyClick(list.get(), static_cast<Qt::Key>(key));
         QCOMPARE(list->currentRow(), current);
         QCOMPARE(list->topRow(), top);
+    }
+
+    // However it scrolls, a column's top row is a draw's first, so that values stay level with
+    // their wheel names; only the very end may stop short of one.
+    void scrollingKeepsToWholeDraws() {
+        auto list = column(205); // ten draws and a quarter
+        QScrollBar* bar = list->verticalScrollBar();
+        QCOMPARE(bar->maximum(), 185);
+        const std::vector<std::pair<int, int>> moves = {{7, 20},    {23, 40},   {39, 20},  {1, 0},
+                                                        {184, 185}, {170, 160}, {185, 185}};
+        for (const auto& [to, top] : moves) {
+            bar->setValue(to);
+            QCOMPARE(list->topRow(), top);
+        }
+        bar->setValue(0);
+        // A notch of the wheel is a draw; half a notch, nothing yet.
+        const auto turn = [&](int delta) {
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list->viewport(), &wheel);
+        };
+        turn(-120);
+        QCOMPARE(list->topRow(), 20);
+        turn(-60);
+        QCOMPARE(list->topRow(), 20);
+        turn(-60);
+        QCOMPARE(list->topRow(), 40);
+        turn(240);
+        QCOMPARE(list->topRow(), 0);
+        // The keyboard, a row at a time, turns the page a draw at a time.
+        QTest::keyClick(list.get(), Qt::Key_Home);
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(list.get(), Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 20);
+        QCOMPARE(list->topRow(), 20);
+        QTest::keyClick(list.get(), Qt::Key_Up);
+        QCOMPARE(list->topRow(), 0);
     }
 
     void clearEmptiesAndResetsTheView() {
