@@ -2,12 +2,14 @@
 #include "Form1.h"
 #include "Modulo1.h"
 #include "QtUiServices.h"
+#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
     archive::ignoreFileSizeLimitSignal();
+    chooseWorkFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(UiServices::title());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));

@@ -12,7 +12,8 @@ test_packages=("${run_packages[@]}" libgtest-dev googletest
     g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base
     xvfb openbox xdotool wmctrl)
 package_packages=("${test_packages[@]}" dpkg-dev file lintian)
-wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build nsis)
+# python3-pefile reads the version information back from the Windows programs.
+wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build nsis python3-pefile)
 bench_packages=("${run_packages[@]}" libbenchmark-dev python3)
 fuzz_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
 

@@ -18,6 +18,10 @@ for f in bin/drumo.exe bin/drumo-archive.exe share/drumo/storico.txt Uninstall.e
 done
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Drumo/Drumo.lnk"
 [ -f "$menu" ] || { echo "no Start-menu entry"; exit 1; }
+# Both programs carry the version and the icon Explorer shows.
+for program in drumo drumo-archive; do
+    /usr/bin/python3 "$(dirname "$0")/check-version.py" "$root/bin/$program.exe" "$version"
+done
 answer=$(wine 'C:\Program Files\Drumo\bin\drumo-archive.exe' --version </dev/null 2>/dev/null | tr -d '\r')
 [ "$answer" = "drumo-archive $version" ] || { echo "installed tool says: $answer"; exit 1; }
 

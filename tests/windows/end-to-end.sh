@@ -85,4 +85,20 @@ for _ in $(seq 100); do
     sleep 0.2
 done
 [ -e "$work/msinfo/started.txt" ] || fail "System Info... did not start the program"
+
+# Started in its own folder, as the Start-menu shortcut starts it, the program works in the
+# user's documents folder: an archive there loads by its bare name, with no message.
+wineserver -k 2>/dev/null || true
+profile=$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')
+documents=$(winepath -u "$profile\Documents" 2>/dev/null)
+mkdir -p "$documents"
+cp lotto.txt "$documents/probe.txt"
+(cd "$build" && wine drumo.exe </dev/null >/dev/null 2>&1 &)
+answer probe.txt
+main=$(window 'DRUMO ZELMI') || fail "no main window, started in its own folder"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool mousemove --window "$main" 248 88 click 1
+answer probe.txt
+sleep 1
+shown Drumo && fail "started in its own folder, it did not work in the documents folder"
 echo "end-to-end passed"
