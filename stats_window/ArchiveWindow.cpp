@@ -1,6 +1,7 @@
 #include "ArchiveWindow.h"
 
 #include "ArchiveReader.h"
+#include "CsvForm.h"
 #include "UiServices.h"
 
 #include <QFile>
@@ -52,13 +53,20 @@ void ArchiveWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void ArchiveWindow::saveText(const QString& caption, const QString& suggested,
-                             const QString& text) {
-    const QString path = ui_.saveFileName(caption, suggested, QStringLiteral("CSV (*.csv)"));
+void ArchiveWindow::saveCsv(const QString& caption, const QString& suggested, const QString& text) {
+    const QString comma = QStringLiteral("CSV separato da virgole (*.csv)");
+    const QString semicolon =
+        QStringLiteral("CSV per fogli di calcolo italiani, separato da punto e virgola (*.csv)");
+    QString chosen;
+    const QString path =
+        ui_.saveFileName(caption, suggested, comma + QStringLiteral(";;") + semicolon, &chosen);
     if (path.isEmpty())
         return;
     QFile file(path);
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes =
+        chosen == semicolon
+            ? QByteArray::fromStdString(archive::semicolonCsv(text.toUtf8().toStdString()))
+            : text.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush())
         ui_.message(QStringLiteral("Impossibile salvare il file"));

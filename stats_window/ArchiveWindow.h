@@ -30,8 +30,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Shows the draws as they now are.
     virtual void drawsChanged() = 0;
-    // Writes `text` as UTF-8 to a file the user names; says so when it cannot.
-    void saveText(const QString& caption, const QString& suggested, const QString& text);
+    // Writes the CSV `text` as UTF-8 to a file the user names, in the form the user chooses:
+    // comma-separated, or as Italian spreadsheets read it; says so when it cannot.
+    void saveCsv(const QString& caption, const QString& suggested, const QString& text);
 
     const stats::DrawLog& draws() const { return draws_; }
     const QString& archiveName() const { return name_; }

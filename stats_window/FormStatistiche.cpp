@@ -228,15 +228,15 @@ void FormStatistiche::ConNumero_Change(int number) {
 void FormStatistiche::SalvaCsv_Click() {
     // The table of the view shown, as it is filtered.
     const bool pairs = views_->currentIndex() == 1;
-    saveText(QStringLiteral("Salva tabella"),
-             pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
-             pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv());
+    saveCsv(QStringLiteral("Salva tabella"),
+            pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
+            pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv());
 }
 
 void FormStatistiche::SalvaPng_Click() {
     const QString path =
         ui_.saveFileName(QStringLiteral("Salva griglia"), QStringLiteral("griglia.png"),
-                         QStringLiteral("PNG (*.png)"));
+                         QStringLiteral("PNG (*.png)"), nullptr);
     if (path.isEmpty())
         return;
     QImage image(kPictureSize, QImage::Format_RGB32);
@@ -252,7 +252,7 @@ void FormStatistiche::SalvaPng_Click() {
 void FormStatistiche::SalvaSvg_Click() {
     const QString path =
         ui_.saveFileName(QStringLiteral("Salva griglia"), QStringLiteral("griglia.svg"),
-                         QStringLiteral("SVG (*.svg)"));
+                         QStringLiteral("SVG (*.svg)"), nullptr);
     if (path.isEmpty())
         return;
 #ifdef DRUMO_HAVE_SVG

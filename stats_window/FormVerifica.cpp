@@ -345,5 +345,5 @@ void FormVerifica::SalvaCsv_Click() {
                         .arg(wheelName(win.wheel), outText(win.out), betName(bet.bet))
                         .arg(bet.combinations)
                         .arg(QString::fromStdString(ticket::euros(bet.cents)));
-    saveText(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);
+    saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);
 }

@@ -68,8 +68,8 @@ void QtUiServices::message(const QString& text) {
 }
 
 QString QtUiServices::saveFileName(const QString& caption, const QString& suggested,
-                                   const QString& filter) {
-    return QFileDialog::getSaveFileName(anchor(), caption, suggested, filter);
+                                   const QString& filter, QString* chosen) {
+    return QFileDialog::getSaveFileName(anchor(), caption, suggested, filter, chosen);
 }
 
 QString QtUiServices::openFileName(const QString& caption, const QString& folder,

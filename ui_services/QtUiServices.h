@@ -22,8 +22,8 @@ public:
     void message(const QString& text) override;
     QString timeText() override;
     QString dateText() override;
-    QString saveFileName(const QString& caption, const QString& suggested,
-                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& suggested, const QString& filter,
+                         QString* chosen) override;
     QString openFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     bool confirm(const QString& text) override;

@@ -37,7 +37,13 @@ public:
             onMessage(text);
     }
     // Save dialogs take their answers from the same queue as the prompts.
-    QString saveFileName(const QString& caption, const QString&, const QString&) override {
+    // The filter chosen is the next of `filters`, or the first one offered.
+    QString saveFileName(const QString& caption, const QString&, const QString& filter,
+                         QString* chosen) override {
+        if (chosen) {
+            *chosen = filters.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0)
+                                        : filters.takeFirst();
+        }
         return prompt(caption);
     }
     // Open dialogs too; a question is answered Yes by the answer "yes", No by anything else.
@@ -54,6 +60,7 @@ public:
     QStringList messages;
     QStringList openFolders;
     QList<int> progressShown;
+    QStringList filters;
     // Runs while a prompt or message would be on screen, for tests that look at the windows then.
     std::function<void(const QString&)> onPrompt;
     std::function<void(const QString&)> onMessage;

@@ -17,9 +17,10 @@ public:
     // The current time (with seconds) and date in the user's regional formats.
     virtual QString timeText() = 0;
     virtual QString dateText() = 0;
-    // A modal "save as" dialog; the chosen path, or empty text on Cancel.
+    // A modal "save as" dialog; the chosen path, or empty text on Cancel. With `chosen`, the
+    // filter the user chose among those `filter` offers (";;" between them) is put there.
     virtual QString saveFileName(const QString& caption, const QString& suggested,
-                                 const QString& filter) = 0;
+                                 const QString& filter, QString* chosen) = 0;
     // A modal "open" dialog starting in `folder`; the chosen path, or empty text on Cancel.
     virtual QString openFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;

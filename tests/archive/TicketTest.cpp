@@ -1,6 +1,8 @@
 // A ticket checked against hand-made draws, by the lottery's payout table.
 #include "Ticket.h"
 
+#include "CsvForm.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,19 @@ TEST(Ticket, TheRangeAndTheWheelsNotDrawn) {
     // A partial last draw is not a whole draw to check.
     log.add(Record{"1", "2", "3", "4", "5"});
     EXPECT_EQ(log.wholeDraws(), 3u);
+}
+
+// What Italian spreadsheets read: semicolons between fields, a comma in decimals only.
+TEST(Ticket, TheSemicolonFormOfACsv) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"estrazione,ruota,usciti,vincita\n1,Bari,1 2,83.33\n",
+         "estrazione;ruota;usciti;vincita\n1;Bari;1 2;83,33\n"},
+        {"6000000.00,0.50,12", "6000000,00;0,50;12"},
+        {"1.2.3,.5,5.,x.y,v1.2", "1.2.3;.5;5.;x.y;v1.2"},
+        {"", ""},
+    };
+    for (const auto& [comma, semicolon] : cases)
+        EXPECT_EQ(archive::semicolonCsv(comma), semicolon) << comma;
 }
 
 TEST(Ticket, AWrongTicketSaysWhy) {

@@ -104,6 +104,16 @@ private slots:
                                 "1,Bari,1 2,estratto,2,7.49\n"
                                 "1,Bari,1 2,ambo,1,83.33\n"
                                 "1,Venezia,46,estratto,1,3.74\n"));
+        // The same for Italian spreadsheets.
+        h.ui.filters << QStringLiteral(
+            "CSV per fogli di calcolo italiani, separato da punto e virgola (*.csv)");
+        h.ui.answer(csv);
+        QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(readBytes(csv.toStdString())),
+                 QStringLiteral("estrazione;ruota;usciti;sorte;combinazioni;vincita\n"
+                                "1;Bari;1 2;estratto;2;7,49\n"
+                                "1;Bari;1 2;ambo;1;83,33\n"
+                                "1;Venezia;46;estratto;1;3,74\n"));
         QVERIFY(h.ui.messages.isEmpty());
     }
 

@@ -313,6 +313,21 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         EXPECT_EQ(r.code, 2) << said;
         EXPECT_NE(r.err.find(said), std::string::npos) << said << ": " << r.err;
     }
+    // The form Italian spreadsheets read.
+    const ToolRun italian =
+        tool({"ticket", archive, "--numbers", "1,2,60", "--wheels", "Bari,FI", "--bets", "ambo",
+              "--stake", "1,5", "--last", "3", "--format", "csv", "--separator", ";"});
+    EXPECT_EQ(italian.out, "estrazione;ruota;usciti;sorte;combinazioni;vincita\n"
+                           "1;Bari;1 2;ambo;1;62,50\n"
+                           "2;Bari;1 60;ambo;1;62,50\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"stats", archive, "--format", "csv", "--separator", "|"},
+          std::vector<std::string>{"stats", archive, "--separator", ";"}})
+        EXPECT_EQ(tool(args).code, 2) << args.back();
+    EXPECT_EQ(tool({"stats", archive, "--wheel", "Bari", "--format", "csv", "--separator", ";"})
+                  .out.substr(0, 57),
+              "ruota;numero;frequenza;ritardo_attuale;ritardo_massimo\nBa");
+
     const ToolRun outside = tool({"ticket", archive, "--numbers", "1,2", "--wheels", "Bari",
                                   "--bets", "ambo", "--stake", "1", "--from", "3", "--draws", "2"});
     EXPECT_EQ(outside.code, 2);

@@ -1,6 +1,7 @@
 #include "ArchiveTool.h"
 
 #include "AppInfo.h"
+#include "CsvForm.h"
 #include "DrawMark.h"
 #include "FileOps.h"
 #include "History.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -40,11 +42,12 @@ const char* kUsage =
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails\n"
     "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N] [--format text|csv|json]\n"
+    "        [--separator ,|;]  ; for the CSV Italian spreadsheets read (decimals with a comma)\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
     "                       each wheel, over every draw or the last N\n"
     "  ticket ARCHIVE --numbers N,N.. --wheels NAME,..|Tutte --bets estratto|ambo|terno|\n"
     "         quaterna|cinquina,.. --stake EUROS (--last N | --from K --draws N)\n"
-    "         [--format text|csv|json]\n"
+    "         [--format text|csv|json [--separator ,|;]]\n"
     "                       what the ticket would have won over those draws (gross)\n"
     "  --help, --version    -- ends the options, for names that start with -\n"
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
@@ -227,9 +230,10 @@ struct CommandOptions {
 };
 const std::map<std::string, CommandOptions> kCommands = {
     {"import", {{"--since"}, {"--all"}}},
-    {"stats", {{"--wheel", "--format", "--last"}, {"--pairs"}}},
+    {"stats", {{"--wheel", "--format", "--last", "--separator"}, {"--pairs"}}},
     {"ticket",
-     {{"--numbers", "--wheels", "--bets", "--stake", "--last", "--from", "--draws", "--format"},
+     {{"--numbers", "--wheels", "--bets", "--stake", "--last", "--from", "--draws", "--format",
+       "--separator"},
       {}}},
     {"dump", {}},
     {"check", {}},
@@ -441,9 +445,26 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return check(operands[0], out, err);
         if (command == "repair")
             return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
-        if (command == "ticket")
-            return ticketCommand(operands[0], parsed, out, err);
-        return stats(operands[0], parsed, out, err);
+        // --separator ";" gives the CSV as Italian spreadsheets read it.
+        const auto separator = parsed.values.find("--separator");
+        if (separator != parsed.values.end()) {
+            const auto format = parsed.values.find("--format");
+            if (separator->second != "," && separator->second != ";")
+                return usage(err, "--separator takes , or ;, not " +
+                                      history::excerpt(separator->second));
+            if (format == parsed.values.end() || format->second != "csv")
+                return usage(err, "--separator goes with --format csv");
+        }
+        std::ostringstream csv;
+        const bool semicolons = separator != parsed.values.end() && separator->second == ";";
+        std::ostream& to = semicolons ? csv : out;
+        const int code = command == "ticket" ? ticketCommand(operands[0], parsed, to, err)
+                                             : stats(operands[0], parsed, to, err);
+        if (semicolons) {
+            out << archive::semicolonCsv(csv.str());
+            return tool::finishOutput(out, err, code);
+        }
+        return code;
     } catch (const archive::Failure& e) {
         return fail(err, "", e.what(), kCannotOpen);
     }
