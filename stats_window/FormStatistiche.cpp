@@ -233,6 +233,26 @@ void FormStatistiche::SalvaCsv_Click() {
             pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv());
 }
 
+QString FormStatistiche::pictureCaption() const {
+    const std::uint64_t last = lastDraws();
+    const QString range = last > 0 ? QStringLiteral("ultime %1 estrazioni").arg(last)
+                                   : QStringLiteral("tutte le estrazioni");
+    return QStringLiteral("Ritardi su %1, %2, archivio %3")
+        .arg(StatisticsModel::wheelName(model_->wheel()), range, archiveName());
+}
+
+// A saved picture says what it shows: the wheel, the draws and the archive, above the grid.
+void FormStatistiche::renderPicture(QPainter& painter) const {
+    constexpr int kCaptionHeight = 28;
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(6, 0, kPictureSize.width() - 12, kCaptionHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(pictureCaption(), Qt::ElideMiddle,
+                                                      kPictureSize.width() - 12));
+    painter.translate(0, kCaptionHeight);
+    grid_->render(painter, QSize(kPictureSize.width(), kPictureSize.height() - kCaptionHeight));
+}
+
 void FormStatistiche::SalvaPng_Click() {
     const QString path =
         ui_.saveFileName(QStringLiteral("Salva griglia"), QStringLiteral("griglia.png"),
@@ -243,7 +263,7 @@ void FormStatistiche::SalvaPng_Click() {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        grid_->render(painter, kPictureSize);
+        renderPicture(painter);
     }
     if (!image.save(path, "PNG"))
         ui_.message(kCannotSave);
@@ -260,13 +280,13 @@ void FormStatistiche::SalvaSvg_Click() {
     svg.setFileName(path);
     svg.setSize(kPictureSize);
     svg.setViewBox(QRect(QPoint(0, 0), kPictureSize));
-    svg.setTitle(QStringLiteral("Ritardi, %1").arg(StatisticsModel::wheelName(model_->wheel())));
+    svg.setTitle(pictureCaption());
     QPainter painter;
     if (!painter.begin(&svg)) {
         ui_.message(kCannotSave);
         return;
     }
-    grid_->render(painter, kPictureSize);
+    renderPicture(painter);
     painter.end();
     if (!QFile::exists(path))
         ui_.message(kCannotSave);

@@ -7,6 +7,7 @@ class PairsFilter;
 class PairsModel;
 class QComboBox;
 class QLabel;
+class QPainter;
 class QSortFilterProxyModel;
 class QSpinBox;
 class QTabWidget;
@@ -40,6 +41,8 @@ private:
     void recompute();
     void showCounts();
     std::uint64_t lastDraws() const;
+    QString pictureCaption() const;
+    void renderPicture(QPainter& painter) const;
 
     StatisticsModel* model_;
     QSortFilterProxyModel* sorted_;

@@ -93,6 +93,10 @@ private slots:
         QSvgRenderer rendered(svg);
         QVERIFY(rendered.isValid());
         QCOMPARE(rendered.viewBox(), QRect(0, 0, 600, 420));
+        // It names the wheel, the draws and the archive.
+        const QString picture = QString::fromStdString(readBytes(svg.toStdString()));
+        QVERIFY(picture.contains(QStringLiteral("Ritardi su Cagliari, tutte le estrazioni")));
+        QVERIFY(picture.contains(QStringLiteral("a.txt")));
 #endif
 
         // The about window disables the main window, not this one.
