@@ -26,6 +26,7 @@ Form3::Form3(QWidget* opener)
 
     // The picture first, so the name label stands on it.
     auto* image = place(new Picture(this), "Image1", twips::rect(0, 720, 8775, 6615));
+    image->setAccessibleName(QStringLiteral("Fotografia"));
     image->setFrameStyle(QFrame::NoFrame);
     image->setPixmap(QPixmap(QStringLiteral(":/info.jpg")));
     image->setFocusPolicy(Qt::NoFocus);

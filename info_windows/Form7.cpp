@@ -55,6 +55,7 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
     auto* image = place(new Picture(this), "Image1", twips::rect(120, 120, 2655, 2295));
     image->setPixmap(QPixmap(QStringLiteral(":/about.jpg")));
     image->setCursor(QCursor(QPixmap(QStringLiteral(":/hand.png")), 12, 1));
+    image->setAccessibleName(QStringLiteral("Fotografia: clic per ulteriori informazioni"));
     connect(image, &Picture::clicked, this, &Form7::Image1_Click);
 
     auto* title = place(new QLabel(QStringLiteral("DRUMO ZELMI"), this), "lblTitle",

@@ -24,6 +24,7 @@ DelayGrid::DelayGrid(const StatisticsModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model) {
     setObjectName(QStringLiteral("Griglia"));
+    setAccessibleName(QStringLiteral("Griglia dei ritardi"));
     setMinimumSize(300, 220);
     connect(&model, &StatisticsModel::figuresChanged, this, qOverload<>(&QWidget::update));
 }

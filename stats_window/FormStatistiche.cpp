@@ -1,6 +1,7 @@
 #include "FormStatistiche.h"
 
 #include "DelayGrid.h"
+#include "NamedCombo.h"
 #include "PairsModel.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
@@ -37,18 +38,19 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     , pairs_(new PairsModel(*model_, this))
     , pairsShown_(new PairsFilter(this)) {
     setObjectName(QStringLiteral("FormStatistiche"));
+    setAccessibleName(QStringLiteral("Statistiche"));
 
     archive_ = new QLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
     wheels_ = new QComboBox(this);
     wheels_->setObjectName(QStringLiteral("Ruota"));
-    wheels_->setAccessibleName(QStringLiteral("Ruota"));
+    nameForAssistiveTechnology(wheels_, QStringLiteral("Ruota"));
     for (int w = 0; w <= stats::kAllWheels; ++w)
         wheels_->addItem(StatisticsModel::wheelName(w));
     // The ranges every lotto source publishes, or any other.
     range_ = new QComboBox(this);
     range_->setObjectName(QStringLiteral("Intervallo"));
-    range_->setAccessibleName(QStringLiteral("Estrazioni"));
+    nameForAssistiveTechnology(range_, QStringLiteral("Estrazioni"));
     range_->addItem(QStringLiteral("Tutte le estrazioni"), 0);
     for (int n : {18, 90, 504})
         range_->addItem(QStringLiteral("Ultime %1").arg(n), n);
@@ -125,6 +127,7 @@ QWidget* FormStatistiche::createNumbersView() {
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
     table_->setObjectName(QStringLiteral("Tabella"));
+    table_->setAccessibleName(QStringLiteral("Frequenze e ritardi dei numeri"));
     table_->setModel(sorted_);
     table_->setSortingEnabled(true);
     table_->sortByColumn(StatisticsModel::Number, Qt::AscendingOrder);
@@ -150,6 +153,7 @@ QWidget* FormStatistiche::createPairsView() {
     // Tab leaves the table; the arrows move within it.
     pairsTable_->setTabKeyNavigation(false);
     pairsTable_->setObjectName(QStringLiteral("TabellaAmbi"));
+    pairsTable_->setAccessibleName(QStringLiteral("Frequenze e ritardi degli ambi"));
     pairsTable_->setModel(pairsShown_);
     pairsTable_->setSortingEnabled(true);
     // The most delayed first: the list of "ambi ritardatari" as published.

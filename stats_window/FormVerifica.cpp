@@ -52,6 +52,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     : ArchiveWindow(ui, QStringLiteral("Verifica giocata"), parent)
     , result_(new QStandardItemModel(0, 5, this)) {
     setObjectName(QStringLiteral("FormVerifica"));
+    setAccessibleName(QStringLiteral("Verifica giocata"));
 
     archive_ = new QLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
@@ -143,6 +144,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
     table_->setObjectName(QStringLiteral("Risultato"));
+    table_->setAccessibleName(QStringLiteral("Vincite"));
     table_->setModel(result_);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

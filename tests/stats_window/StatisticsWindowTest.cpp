@@ -5,6 +5,7 @@
 #include "FormStatistiche.h"
 #include "TempDir.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -107,6 +108,25 @@ private slots:
             if (about->objectName() == QLatin1String("Form7"))
                 about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         QVERIFY(h.form->isEnabled());
+
+        // What a screen reader says of the window and its views.
+        for (const auto& [name, said] : std::vector<std::pair<const char*, const char*>>{
+                 {"FormStatistiche", "Statistiche"},
+                 {"Griglia", "Griglia dei ritardi"},
+                 {"Tabella", "Frequenze e ritardi dei numeri"},
+                 {"TabellaAmbi", "Frequenze e ritardi degli ambi"},
+                 {"Ruota", "Ruota"},
+                 {"Intervallo", "Estrazioni"}}) {
+            QWidget* control = w->objectName() == QLatin1String(name)
+                                   ? w
+                                   : w->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(face, name);
+            QCOMPARE(face->text(QAccessible::Name), QString::fromLatin1(said));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(wheels)->text(QAccessible::Value),
+                 QStringLiteral("Cagliari"));
 
         // Tab leaves the table for the next control, rather than walking its cells.
         w->activateWindow();
