@@ -1,5 +1,6 @@
 #include "ListColumn.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -118,9 +119,18 @@ void ListColumn::scrollToRow(qsizetype row) {
 void ListColumn::setCurrentRow(qsizetype row) {
     if (count() == 0)
         return;
+    const qsizetype before = current_;
     current_ = std::clamp<qsizetype>(row, 0, count() - 1);
     scrollToRow(current_);
     viewport()->update();
+    // A screen reader says the row reached: it is selected, and has the focus.
+    if (current_ != before && current_ <= INT_MAX && QAccessible::isActive()) {
+        for (const QAccessible::Event kind : {QAccessible::Selection, QAccessible::Focus}) {
+            QAccessibleEvent event(this, kind);
+            event.setChild(static_cast<int>(current_));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 const QStaticText* ListColumn::digitsText(std::string_view text) {

@@ -45,7 +45,9 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state;
         state.selectable = true;
+        state.focusable = true;
         state.selected = isValid() && list_->currentRow() == row_;
+        state.focused = state.selected && list_->hasFocus();
         state.invisible = !isValid() || !isShown();
         state.offscreen = state.invisible;
         return state;

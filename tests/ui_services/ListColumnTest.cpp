@@ -116,6 +116,26 @@ private slots:
         QCOMPARE(list->topRow(), 0);
     }
 
+    // Moving through a column, the row reached is the selected one for a screen reader, and
+    // has the focus while the column has it. (The focus and selection events that announce it
+    // reach a screen reader only: the offscreen platform has no accessibility to send them to.)
+    void theRowReachedIsSelectedAndFocused() {
+        auto list = column(40);
+        list->show();
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.get()));
+        list->setFocus();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list.get());
+        for (const auto& [key, row] : std::vector<std::pair<Qt::Key, int>>{
+                 {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 39}, {Qt::Key_Home, 0}}) {
+            QTest::keyClick(list.get(), key);
+            for (int r : {0, 1, 39}) {
+                QCOMPARE(face->child(r)->state().selected, r == row);
+                QCOMPARE(face->child(r)->state().focused, r == row);
+            }
+        }
+    }
+
     void clearEmptiesAndResetsTheView() {
         auto list = column(100);
         QTest::keyClick(list.get(), Qt::Key_End);
