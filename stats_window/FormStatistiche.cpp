@@ -1,6 +1,7 @@
 #include "FormStatistiche.h"
 
 #include "DelayGrid.h"
+#include "KeyboardSort.h"
 #include "NamedCombo.h"
 #include "PairsModel.h"
 #include "StatisticsModel.h"
@@ -126,6 +127,7 @@ QWidget* FormStatistiche::createNumbersView() {
     table_ = new QTableView(view);
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
+    sortOnEnter(table_);
     table_->setObjectName(QStringLiteral("Tabella"));
     table_->setAccessibleName(QStringLiteral("Frequenze e ritardi dei numeri"));
     table_->setModel(sorted_);
@@ -152,6 +154,7 @@ QWidget* FormStatistiche::createPairsView() {
     pairsTable_ = new QTableView(view);
     // Tab leaves the table; the arrows move within it.
     pairsTable_->setTabKeyNavigation(false);
+    sortOnEnter(pairsTable_);
     pairsTable_->setObjectName(QStringLiteral("TabellaAmbi"));
     pairsTable_->setAccessibleName(QStringLiteral("Frequenze e ritardi degli ambi"));
     pairsTable_->setModel(pairsShown_);

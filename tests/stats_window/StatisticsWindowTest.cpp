@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #ifdef DRUMO_HAVE_SVG
@@ -133,6 +134,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         table->setFocus();
         QVERIFY(table->hasFocus());
+        // Enter sorts by the current cell's column, then the other way round.
+        table->setCurrentIndex(table->model()->index(0, 1));
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(cell(table, 0, 1), QStringLiteral("2"));
         QTest::keyClick(table, Qt::Key_Tab);
         QVERIFY(!table->hasFocus());
 
