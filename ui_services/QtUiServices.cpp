@@ -44,7 +44,10 @@ void placeBeside(QWidget* dialog, QWidget* owner) {
 
 QWidget* QtUiServices::anchor() const {
     QWidget* active = QApplication::activeWindow();
-    return active ? active : owner_.data();
+    if (active)
+        return active;
+    // Not before it is shown: the start-up prompt comes first, a window of its own.
+    return owner_ && owner_->isVisible() ? owner_.data() : nullptr;
 }
 
 QString QtUiServices::prompt(const QString& text) {
