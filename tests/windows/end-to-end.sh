@@ -93,7 +93,8 @@ profile=$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')
 documents=$(winepath -u "$profile\Documents" 2>/dev/null)
 mkdir -p "$documents"
 cp lotto.txt "$documents/probe.txt"
-(cd "$build" && wine drumo.exe </dev/null >/dev/null 2>&1 &)
+(cd "$build" && exec wine drumo.exe </dev/null >/dev/null 2>&1) &
+disown
 answer probe.txt
 main=$(window 'DRUMO ZELMI') || fail "no main window, started in its own folder"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
