@@ -38,7 +38,13 @@ void chooseWorkFolder() {
     if (n == 0 || n >= 32768)
         return;
     current.resize(n);
-    if (folded(current) != folded(program.substr(0, slash)))
+    // The install folder is the program's own, or the one above it: the Start-menu shortcut and
+    // the installer's last page start the program in the folder that holds bin\.
+    const std::wstring folder = folded(program.substr(0, slash));
+    const std::wstring here = folded(current);
+    const std::wstring::size_type up = folder.find_last_of(L"\\/");
+    const bool inBin = up != std::wstring::npos && folder.substr(up + 1) == L"BIN";
+    if (here != folder && !(inBin && here == folder.substr(0, up)))
         return;
     PWSTR documents = nullptr;
     if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &documents)))
