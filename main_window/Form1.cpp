@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "ArchiveText.h"
+#include "Beside.h"
 #include "EnterPresses.h"
 #include "Form7.h"
 #include "FormStatistiche.h"
@@ -241,11 +242,16 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::Frequenze_Click() {
-    if (!statistics_)
+    if (!statistics_) {
         // Not a child of this window, which the about window disables: the Parts' chain of
         // windows does not reach the windows beside it.
         statistics_ = new FormStatistiche(ui_, nullptr);
-    refreshStatistics();
+        statistics_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
+        // Sized and placed once: where the user then moves it, it stays.
+        openBeside(statistics_, this, statistics_->arrangements());
+    } else {
+        refreshStatistics();
+    }
     statistics_->show();
     statistics_->raise();
 }
@@ -254,6 +260,7 @@ void Form1::VerificaGiocata_Click() {
     if (!ticket_) {
         ticket_ = new FormVerifica(ui_, nullptr);
         ticket_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
+        openBeside(ticket_, this);
     }
     ticket_->show();
     ticket_->raise();

@@ -25,7 +25,8 @@ DelayGrid::DelayGrid(const StatisticsModel& model, QWidget* parent)
     , model_(model) {
     setObjectName(QStringLiteral("Griglia"));
     setAccessibleName(QStringLiteral("Griglia dei ritardi"));
-    setMinimumSize(300, 220);
+    // Nine rows of bold two-digit numbers and the legend, still readable.
+    setMinimumSize(200, 170);
     connect(&model, &StatisticsModel::figuresChanged, this, qOverload<>(&QWidget::update));
 }
 

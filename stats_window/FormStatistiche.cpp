@@ -1,14 +1,17 @@
 #include "FormStatistiche.h"
 
 #include "DelayGrid.h"
+#include "FiguresView.h"
 #include "KeyboardSort.h"
 #include "NamedCombo.h"
 #include "PairsModel.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
+#include "WholeColumnsTable.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -43,6 +46,8 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
 
     archive_ = new QLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
+    // A long path wraps rather than widening the window.
+    archive_->setWordWrap(true);
     wheels_ = new QComboBox(this);
     wheels_->setObjectName(QStringLiteral("Ruota"));
     nameForAssistiveTechnology(wheels_, QStringLiteral("Ruota"));
@@ -94,17 +99,19 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     connect(range_, &QComboBox::currentIndexChanged, this, &FormStatistiche::Intervallo_Change);
     connect(lastN_, &QSpinBox::valueChanged, this, &FormStatistiche::UltimeN_Change);
 
-    auto* top = new QHBoxLayout;
+    // Two rows, so that a narrow window still holds them.
+    auto* top = new QGridLayout;
     auto* wheelLabel = new QLabel(QStringLiteral("Ruota:"), this);
     wheelLabel->setBuddy(wheels_);
-    top->addWidget(wheelLabel);
-    top->addWidget(wheels_);
+    top->addWidget(wheelLabel, 0, 0);
+    top->addWidget(wheels_, 0, 1);
+    top->addWidget(counted_, 0, 2, 1, 2);
     auto* rangeLabel = new QLabel(QStringLiteral("Estrazioni:"), this);
     rangeLabel->setBuddy(range_);
-    top->addWidget(rangeLabel);
-    top->addWidget(range_);
-    top->addWidget(lastN_);
-    top->addWidget(counted_, 1);
+    top->addWidget(rangeLabel, 1, 0);
+    top->addWidget(range_, 1, 1);
+    top->addWidget(lastN_, 1, 2);
+    top->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(csv);
     buttons->addWidget(png);
@@ -116,15 +123,12 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     layout->addWidget(problem_);
     layout->addWidget(views_, 1);
     layout->addLayout(buttons);
-
-    resize(820, 460);
 }
 
 QWidget* FormStatistiche::createNumbersView() {
-    auto* view = new QWidget(this);
-    grid_ = new DelayGrid(*model_, view);
+    grid_ = new DelayGrid(*model_, this);
     sorted_->setSourceModel(model_);
-    table_ = new QTableView(view);
+    table_ = new WholeColumnsTable(this);
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
     sortOnEnter(table_);
@@ -134,11 +138,13 @@ QWidget* FormStatistiche::createNumbersView() {
     table_->setSortingEnabled(true);
     table_->sortByColumn(StatisticsModel::Number, Qt::AscendingOrder);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* layout = new QHBoxLayout(view);
-    layout->addWidget(grid_, 3);
-    layout->addWidget(table_, 2);
-    return view;
+    figures_ = new FiguresView(grid_, table_, this);
+    return figures_;
+}
+
+QList<QSize> FormStatistiche::arrangements() const {
+    // The stacked arrangement differs from the wide one only in the figures' view.
+    return {sizeHint(), sizeHint() - figures_->sizeHint() + figures_->stackedSizeHint()};
 }
 
 QWidget* FormStatistiche::createPairsView() {
@@ -151,7 +157,7 @@ QWidget* FormStatistiche::createPairsView() {
     connect(withNumber_, &QSpinBox::valueChanged, this, &FormStatistiche::ConNumero_Change);
     pairsShown_->setSourceModel(pairs_);
     pairsShown_->setSortRole(PairsModel::kSortRole);
-    pairsTable_ = new QTableView(view);
+    pairsTable_ = new WholeColumnsTable(view);
     // Tab leaves the table; the arrows move within it.
     pairsTable_->setTabKeyNavigation(false);
     sortOnEnter(pairsTable_);
@@ -162,7 +168,6 @@ QWidget* FormStatistiche::createPairsView() {
     // The most delayed first: the list of "ambi ritardatari" as published.
     pairsTable_->sortByColumn(PairsModel::CurrentDelay, Qt::DescendingOrder);
     pairsTable_->verticalHeader()->hide();
-    pairsTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* filter = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Ambi con il numero:"), view);
     label->setBuddy(withNumber_);

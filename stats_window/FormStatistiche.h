@@ -3,6 +3,7 @@
 #include "ArchiveWindow.h"
 
 class DelayGrid;
+class FiguresView;
 class PairsFilter;
 class PairsModel;
 class QComboBox;
@@ -22,6 +23,9 @@ class FormStatistiche : public ArchiveWindow {
     Q_OBJECT
 public:
     explicit FormStatistiche(UiServices& ui, QWidget* parent = nullptr);
+
+    // The sizes it opens at, the one preferred first: the grid beside the table, or above it.
+    QList<QSize> arrangements() const;
 
 protected:
     void drawsChanged() override;
@@ -49,6 +53,7 @@ private:
     PairsModel* pairs_;
     PairsFilter* pairsShown_;
     DelayGrid* grid_ = nullptr;
+    FiguresView* figures_ = nullptr;
     QComboBox* wheels_;
     QComboBox* range_;
     QSpinBox* lastN_;

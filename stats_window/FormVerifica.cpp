@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -56,6 +58,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
 
     archive_ = new QLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
+    archive_->setWordWrap(true);
     numbers_ = new QLineEdit(this);
     numbers_->setObjectName(QStringLiteral("Numeri"));
     numbers_->setAccessibleName(QStringLiteral("Numeri giocati"));
@@ -66,11 +69,12 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     for (int w = 0; w < stats::kWheels; ++w) {
         wheels_[static_cast<std::size_t>(w)] = new QCheckBox(wheelName(w), this);
         wheels_[static_cast<std::size_t>(w)]->setObjectName(QStringLiteral("Ruota") + wheelName(w));
-        wheels->addWidget(wheels_[static_cast<std::size_t>(w)], w / 6, w % 6);
+        // At their own width: a click beside a box's name does not tick it.
+        wheels->addWidget(wheels_[static_cast<std::size_t>(w)], w / 4, w % 4, Qt::AlignLeft);
     }
     allWheels_ = new QCheckBox(QStringLiteral("Tutte"), this);
     allWheels_->setObjectName(QStringLiteral("RuotaTutte"));
-    wheels->addWidget(allWheels_, 1, 4);
+    wheels->addWidget(allWheels_, 2, 2, Qt::AlignLeft);
     connect(allWheels_, &QCheckBox::clicked, this, &FormVerifica::RuotaTutte_Click);
     wheelsError_ = errorLabel("ErroreRuote");
 
@@ -121,15 +125,17 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
         connect(box, &QSpinBox::valueChanged, this, &FormVerifica::Intervallo_Change);
     for (QRadioButton* button : {last_, from_})
         connect(button, &QRadioButton::toggled, this, &FormVerifica::Intervallo_Change);
+    // Aligned, so that the buttons' and labels' own height does not squeeze the spin boxes.
     auto* range = new QGridLayout;
-    range->addWidget(last_, 0, 0);
+    const auto text = [this](const QString& t) { return new QLabel(t, this); };
+    range->addWidget(last_, 0, 0, Qt::AlignVCenter);
     range->addWidget(lastCount_, 0, 1);
-    range->addWidget(new QLabel(QStringLiteral("estrazioni"), this), 0, 2);
-    range->addWidget(from_, 1, 0);
+    range->addWidget(text(QStringLiteral("estrazioni")), 0, 2, Qt::AlignVCenter);
+    range->addWidget(from_, 1, 0, Qt::AlignVCenter);
     range->addWidget(first_, 1, 1);
-    range->addWidget(new QLabel(QStringLiteral("\u00aa per"), this), 1, 2);
+    range->addWidget(text(QStringLiteral("\u00aa per")), 1, 2, Qt::AlignVCenter);
     range->addWidget(count_, 1, 3);
-    range->addWidget(new QLabel(QStringLiteral("estrazioni"), this), 1, 4);
+    range->addWidget(text(QStringLiteral("estrazioni")), 1, 4, Qt::AlignVCenter);
     range->setColumnStretch(5, 1);
 
     auto* check = new QPushButton(QStringLiteral("Verifica"), this);
@@ -157,6 +163,9 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     connect(save, &QPushButton::clicked, this, &FormVerifica::SalvaCsv_Click);
 
     auto* form = new QFormLayout;
+    // Each field under its label, so that the window fits beside the main window on a small
+    // screen.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     form->addRow(QStringLiteral("Numeri:"), numbers_);
     form->addRow(QString(), numbersError_);
     form->addRow(QStringLiteral("Ruote:"), wheels);
@@ -171,13 +180,28 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     buttons->addWidget(check);
     buttons->addWidget(save);
     buttons->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
+    // In a scroll area, so that a screen too small for the whole form still reaches all of it.
+    content_ = new QWidget;
+    auto* layout = new QVBoxLayout(content_);
     layout->addWidget(archive_);
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(table_, 1);
     layout->addWidget(totals_);
-    resize(640, 620);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content_);
+    scroll->setMinimumWidth(content_->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(QMargins());
+    outer->addWidget(scroll);
+}
+
+QSize FormVerifica::sizeHint() const {
+    return content_->sizeHint().expandedTo(QSize(640, 560));
 }
 
 QLabel* FormVerifica::errorLabel(const char* name) {

@@ -24,6 +24,9 @@ class FormVerifica : public ArchiveWindow {
 public:
     explicit FormVerifica(UiServices& ui, QWidget* parent = nullptr);
 
+    // Room for the form and a dozen rows of wins.
+    QSize sizeHint() const override;
+
 protected:
     void drawsChanged() override;
 
@@ -35,6 +38,7 @@ private slots:
 
 private:
     QLabel* errorLabel(const char* name);
+    QWidget* content_ = nullptr;
     // The ticket and range as the fields give them; each field at fault says why.
     std::optional<ticket::Ticket> readTicket();
     std::optional<ticket::Range> readRange();

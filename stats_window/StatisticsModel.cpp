@@ -103,15 +103,16 @@ QVariant StatisticsModel::figureCell(int column, std::uint64_t frequency, std::u
 }
 
 QVariant StatisticsModel::figureHeading(int column, const QString& first) {
+    // On two lines, so that the table keeps every column in view on a small screen.
     switch (column) {
     case Number:
         return first;
     case Frequency:
         return QStringLiteral("Frequenza");
     case CurrentDelay:
-        return QStringLiteral("Ritardo attuale");
+        return QStringLiteral("Ritardo\nattuale");
     case MaxDelay:
-        return QStringLiteral("Ritardo massimo");
+        return QStringLiteral("Ritardo\nmassimo");
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "QtUiServices.h"
 
+#include "Beside.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -8,39 +10,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QTranslator>
-
-#include <algorithm>
-
-namespace {
-
-// Beside the window it belongs to, not over it: the user sees each value arrive in the columns
-// while answering the next prompt. Right of the window where the screen has room, else below,
-// else left; always whole on the screen.
-void placeBeside(QWidget* dialog, QWidget* owner) {
-    if (!owner || !owner->isVisible())
-        return;
-    dialog->adjustSize();
-    const QRect window = owner->frameGeometry();
-    const QScreen* screen = owner->screen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    const QSize size = dialog->frameGeometry().size();
-    constexpr int kGap = 8;
-    QPoint at(window.right() + kGap, window.top());
-    if (at.x() + size.width() > room.right()) {
-        at = QPoint(window.left(), window.bottom() + kGap);
-        if (at.y() + size.height() > room.bottom())
-            at = QPoint(window.left() - kGap - size.width(), window.top());
-    }
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
-    dialog->move(at);
-}
-
-} // namespace
 
 QWidget* QtUiServices::anchor() const {
     QWidget* active = QApplication::activeWindow();

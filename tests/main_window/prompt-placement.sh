@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Where a whole draw's fifty prompts, and a message after a prompt, stand under a real window
-# manager (openbox, on an Xvfb display of this script's own): each beside the main window, never
+# Where a whole draw's fifty prompts, a message after a prompt, and the windows of the statistics
+# menu stand under a real window manager (openbox, on an Xvfb display of this script's own): each beside the main window, never
 # over it. The program on its X11 platform, driven with xdotool.
 # Usage: prompt-placement.sh DRUMO
 set -euo pipefail
@@ -16,6 +16,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+screen_size=1280x800 # room beside the main window for the statistics menu's windows
 start_display
 start_wm
 export QT_QPA_PLATFORM=xcb
@@ -104,4 +105,20 @@ message=$(next_dialog "$dialog") || fail "no message after the deletion prompt"
 beside_main "$message" "the message after it"
 xdotool windowactivate --sync "$message" 2>/dev/null || true
 xdotool key Return
+
+# The windows of the "Statistiche" menu, the third: each opens beside the main window too.
+open_statistics_entry() { # $1: how many entries down the menu
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool mousemove --window "$main" 12 8 click 1
+    sleep 0.3
+    xdotool key Right Right
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+}
+open_statistics_entry 0
+opened=$(window Statistiche) || fail "no statistics window"
+beside_main "$opened" "the statistics window"
+open_statistics_entry 1
+opened=$(window 'Verifica giocata') || fail "no ticket window"
+beside_main "$opened" "the ticket window"
 echo "prompt-placement passed"

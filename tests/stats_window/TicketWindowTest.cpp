@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
@@ -29,6 +30,11 @@ class TicketWindowTest : public QObject {
         T* found = w->findChild<T*>(QString::fromLatin1(name));
         if (!found)
             qFatal("no %s", name);
+        // Scrolled to, as a user would on a screen too small for the whole form.
+        if (auto* area = w->findChild<QScrollArea*>()) {
+            QApplication::processEvents(); // the form laid out again after a field's message
+            area->ensureWidgetVisible(found);
+        }
         return found;
     }
     static QStringList rows(QWidget* w) {

@@ -2,13 +2,14 @@
 # their own, and waits for windows by title, shown ones only (a hidden one may linger unmapped).
 
 # start_display: a free Xvfb display that answers, exported as DISPLAY; its process id in $xvfb.
+# Its size is $screen_size, 1024x768 unless set.
 start_display() {
     local display=90
     for _ in 1 2 3 4 5; do
         while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
             display=$((display + 1))
         done
-        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+        Xvfb ":$display" -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
         xvfb=$!
         export DISPLAY=:$display
         for _ in $(seq 300); do

@@ -1,3 +1,4 @@
+#include "Beside.h"
 #include "QtUiServices.h"
 
 #include <QDialogButtonBox>
@@ -86,6 +87,40 @@ private slots:
             QVERIFY2(!shown.intersects(window.frameGeometry()), asMessage ? "message" : "prompt");
             QVERIFY(screen.contains(shown));
         }
+    }
+
+    // The rule behind both: which side, at which size, on a 1280x800 screen.
+    void windowsGoBesideTheOwner_data() {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QList<QSize>>("wanted");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+        const QSize wide(845, 495), narrow(470, 650), least(420, 365);
+        QTest::newRow("right, at the size wanted")
+            << QRect(0, 0, 326, 300) << QList<QSize>{wide, narrow} << least
+            << QRect(334, 0, 845, 495);
+        QTest::newRow("right, in the narrower arrangement")
+            << QRect(477, 250, 326, 300) << QList<QSize>{wide, narrow} << least
+            << QRect(811, 150, 469, 650);
+        QTest::newRow("below, where the right has no room")
+            << QRect(900, 0, 326, 300) << QList<QSize>{QSize(300, 200)} << QSize(300, 200)
+            << QRect(900, 308, 300, 200);
+        QTest::newRow("left, where neither right nor below has room")
+            << QRect(900, 500, 326, 300) << QList<QSize>{QSize(300, 400)} << QSize(300, 400)
+            << QRect(592, 400, 300, 400);
+        QTest::newRow("shrunk to the first side that holds its least size")
+            << QRect(0, 0, 326, 300) << QList<QSize>{QSize(1000, 900)} << least
+            << QRect(334, 0, 946, 800);
+        QTest::newRow("no side has room: the size preferred, where most of it is off the owner")
+            << QRect(300, 200, 680, 400) << QList<QSize>{wide, narrow} << least
+            << QRect(300, 305, 845, 495);
+    }
+    void windowsGoBesideTheOwner() {
+        QFETCH(QRect, owner);
+        QFETCH(QList<QSize>, wanted);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        QCOMPARE(besideOwner(owner, wanted, minimum, QRect(0, 0, 1280, 800)), expected);
     }
 
     void promptReturnsEmptyTextOnCancel() {

@@ -37,6 +37,7 @@ run() { # TEST [SCALE]
 while read -r test; do
     case $test in
     */text_fit_tests.exe) for scale in 1 1.25 1.5 2; do run "$test" "$scale"; done ;;
+    */window_fit_tests.exe) for scale in 1 1.5 2; do run "$test" "$scale"; done ;;
     *) run "$test" ;;
     esac
 done < <(find "$build/tests" -name '*_tests.exe' | sort)
