@@ -1,3 +1,4 @@
+#include "EarlierWindow.h"
 #include "FileOps.h"
 #include "Form1.h"
 #include "Modulo1.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     Form1 form1(ui, modulo1);
     ui.setOwner(&form1);
     form1.Form_Load();
+    openApartFromEarlier(&form1);
     form1.show();
     return app.exec();
 }

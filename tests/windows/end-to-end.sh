@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program as a user meets it, under Wine on an Xvfb display with a window manager,
 # driven with xdotool: the start-up prompt, a draw typed in, the archive's bytes, the archive
-# loaded, the about window, and "System Info..." starting the program the registry names.
+# loaded, the about window, "System Info..." starting the program the registry names, the
+# program started in its install folder, and a second one beside the first.
 # Usage: end-to-end.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -102,4 +103,19 @@ xdotool mousemove --window "$main" 248 88 click 1
 answer probe.txt
 sleep 1
 shown Drumo && fail "started in its own folder, it did not work in the documents folder"
+
+# A second program opens down and right of the first, not exactly over it.
+(cd "$work/run" && exec wine "$build/drumo.exe" </dev/null >/dev/null 2>&1) &
+disown
+answer lotto.txt
+for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --name '^DRUMO ZELMI$' 2>/dev/null | wc -l)" -ge 2 ] && break
+    sleep 0.2
+done
+corners=()
+for id in $(xdotool search --onlyvisible --name '^DRUMO ZELMI$' 2>/dev/null); do
+    corners+=("$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^[XY]=//p' | paste -sd,)")
+done
+[ "${#corners[@]}" -eq 2 ] || fail "not two main windows: ${corners[*]}"
+[ "${corners[0]}" != "${corners[1]}" ] || fail "the second main window is over the first at ${corners[0]}"
 echo "end-to-end passed"
