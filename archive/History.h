@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Record.h"
+#include "Wheels.h"
 
 #include <array>
 #include <cstddef>
@@ -15,13 +16,8 @@
 // sorted by date, LF line ends. The national wheel (RN) is not one of the ten kept here.
 namespace history {
 
-inline constexpr int kWheels = 10;
-// In the order of the main window's wheel labels, Bari to Venezia.
-inline constexpr std::array<std::string_view, kWheels> kWheelCodes = {"BA", "CA", "FI", "GE", "MI",
-                                                                      "NA", "PA", "RM", "TO", "VE"};
-inline constexpr std::array<std::string_view, kWheels> kWheelNames = {
-    "Bari",   "Cagliari", "Firenze", "Genova", "Milano",
-    "Napoli", "Palermo",  "Roma",    "Torino", "Venezia"};
+using archive::kWheelCodes;
+using archive::kWheels;
 
 struct Draw {
     std::string date; // YYYY/MM/DD

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Record.h"
+#include "Wheels.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,7 @@
 // cannot reach back before them, but a number's last draw keeps its number in the archive.
 namespace stats {
 
-inline constexpr int kWheels = 10;
+using archive::kWheels;
 inline constexpr int kAllWheels = kWheels; // the index of "all wheels" in Statistics::wheels
 inline constexpr int kNumbers = 90;
 inline constexpr int kPairs = kNumbers * (kNumbers - 1) / 2; // 4,005

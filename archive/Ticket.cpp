@@ -33,7 +33,7 @@ std::optional<std::string> problem(const Ticket& t) {
     if (t.wheels.empty())
         return "no wheel played";
     for (std::size_t i = 0; i < t.wheels.size(); ++i)
-        if (t.wheels[i] < 0 || t.wheels[i] >= stats::kWheels ||
+        if (t.wheels[i] < 0 || t.wheels[i] >= archive::kWheels ||
             std::find(t.wheels.begin(), t.wheels.begin() + static_cast<long>(i), t.wheels[i]) !=
                 t.wheels.begin() + static_cast<long>(i))
             return "a wheel unknown or played twice";

@@ -10,6 +10,7 @@
 #include "Modulo1.h"
 #include "Twips.h"
 #include "UiServices.h"
+#include "Wheels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,11 +32,16 @@ struct ControlSpec {
 
 // The wheel labels, top to bottom, in the order the draw entry asks for the wheels.
 constexpr ControlSpec kWheelLabels[] = {
-    {"Label1", "Bari", 120, 120, 855, 255},     {"Label2", "Cagliari", 120, 520, 855, 255},
-    {"Label3", "Firenze", 120, 905, 855, 375},  {"Label4", "Genova", 120, 1320, 855, 375},
-    {"Label5", "Milano", 120, 1685, 855, 375},  {"Label6", "Napoli", 120, 2070, 855, 375},
-    {"Label7", "Palermo", 120, 2445, 855, 375}, {"Label8", "Roma", 120, 2850, 855, 375},
-    {"Label9", "Torino", 120, 3240, 855, 375},  {"Label10", "Venezia", 120, 3630, 855, 375},
+    {"Label1", archive::kWheelNames[0].data(), 120, 120, 855, 255},
+    {"Label2", archive::kWheelNames[1].data(), 120, 520, 855, 255},
+    {"Label3", archive::kWheelNames[2].data(), 120, 905, 855, 375},
+    {"Label4", archive::kWheelNames[3].data(), 120, 1320, 855, 375},
+    {"Label5", archive::kWheelNames[4].data(), 120, 1685, 855, 375},
+    {"Label6", archive::kWheelNames[5].data(), 120, 2070, 855, 375},
+    {"Label7", archive::kWheelNames[6].data(), 120, 2445, 855, 375},
+    {"Label8", archive::kWheelNames[7].data(), 120, 2850, 855, 375},
+    {"Label9", archive::kWheelNames[8].data(), 120, 3240, 855, 375},
+    {"Label10", archive::kWheelNames[9].data(), 120, 3630, 855, 375},
 };
 
 constexpr ControlSpec kLists[] = {

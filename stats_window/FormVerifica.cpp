@@ -26,7 +26,7 @@
 namespace {
 
 QString wheelName(int w) {
-    const std::string_view name = history::kWheelNames[static_cast<std::size_t>(w)];
+    const std::string_view name = archive::kWheelNames[static_cast<std::size_t>(w)];
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
@@ -66,7 +66,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     numbersError_ = errorLabel("ErroreNumeri");
 
     auto* wheels = new QGridLayout;
-    for (int w = 0; w < stats::kWheels; ++w) {
+    for (int w = 0; w < archive::kWheels; ++w) {
         wheels_[static_cast<std::size_t>(w)] = new QCheckBox(wheelName(w), this);
         wheels_[static_cast<std::size_t>(w)]->setObjectName(QStringLiteral("Ruota") + wheelName(w));
         // At their own width: a click beside a box's name does not tick it.
@@ -284,7 +284,7 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
     if (numbersWhy.isEmpty() && t.numbers.size() > ticket::kMaxNumbers)
         numbersWhy = QStringLiteral("Al massimo 10 numeri");
     say(numbersError_, numbersWhy);
-    for (int w = 0; w < stats::kWheels; ++w)
+    for (int w = 0; w < archive::kWheels; ++w)
         if (wheels_[static_cast<std::size_t>(w)]->isChecked())
             t.wheels.push_back(w);
     say(wheelsError_, t.wheels.empty() ? QStringLiteral("Scegli almeno una ruota") : QString());

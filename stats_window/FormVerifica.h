@@ -48,7 +48,7 @@ private:
 
     QLabel* archive_;
     QLineEdit* numbers_;
-    std::array<QCheckBox*, stats::kWheels> wheels_{};
+    std::array<QCheckBox*, archive::kWheels> wheels_{};
     QCheckBox* allWheels_;
     std::array<QCheckBox*, ticket::kBets> bets_{};
     QDoubleSpinBox* stake_;

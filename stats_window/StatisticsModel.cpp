@@ -19,7 +19,7 @@ void StatisticsModel::setWheel(int wheel) {
 QString StatisticsModel::wheelName(int wheel) {
     if (wheel == stats::kAllWheels)
         return QStringLiteral("Tutte le ruote");
-    const std::string_view name = history::kWheelNames[static_cast<std::size_t>(wheel)];
+    const std::string_view name = archive::kWheelNames[static_cast<std::size_t>(wheel)];
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 

@@ -162,8 +162,8 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
         tool::readArchive(path, [](std::size_t, const archive::RecordView&) { return true; });
     const std::size_t count = reading.count;
     out << "records: " << count << "\n"
-        << "complete draws: " << count / history::kWheels << "\n"
-        << "multiple of ten: " << (count % history::kWheels == 0 ? "yes" : "no") << "\n";
+        << "complete draws: " << count / archive::kWheels << "\n"
+        << "multiple of ten: " << (count % archive::kWheels == 0 ? "yes" : "no") << "\n";
     archive::FileOps& ops = archive::FileOps::native();
     if (const std::string mark = archive::drawMarkPath(ops.resolve(path)); ops.exists(mark))
         out << "draw entry: under way, or interrupted: " << mark
@@ -174,9 +174,9 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
             << reading.failure->offset() << "\n";
         reportReadFailure(err, path, reading);
         code = kBadData;
-    } else if (count % history::kWheels != 0) {
+    } else if (count % archive::kWheels != 0) {
         fail(err, path,
-             "the last draw has only " + std::to_string(count % history::kWheels) +
+             "the last draw has only " + std::to_string(count % archive::kWheels) +
                  " of its ten records",
              kBadData);
         code = kBadData;
@@ -207,9 +207,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<int> wheelNamed(std::string_view name) {
     if (sameIgnoringCase(name, "Tutte"))
         return stats::kAllWheels;
-    for (std::size_t w = 0; w < history::kWheels; ++w)
-        if (sameIgnoringCase(name, history::kWheelNames[w]) ||
-            sameIgnoringCase(name, history::kWheelCodes[w]))
+    for (std::size_t w = 0; w < archive::kWheels; ++w)
+        if (sameIgnoringCase(name, archive::kWheelNames[w]) ||
+            sameIgnoringCase(name, archive::kWheelCodes[w]))
             return static_cast<int>(w);
     return std::nullopt;
 }
@@ -328,7 +328,7 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
         if (!wheel)
             return usage(err, "unknown wheel " + history::excerpt(item));
         if (*wheel == stats::kAllWheels)
-            for (int w = 0; w < stats::kWheels; ++w)
+            for (int w = 0; w < archive::kWheels; ++w)
                 t.wheels.push_back(w);
         else
             t.wheels.push_back(*wheel);

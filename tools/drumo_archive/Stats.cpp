@@ -14,7 +14,7 @@ namespace {
 std::string wheelName(int wheel) {
     return wheel == stats::kAllWheels
                ? "Tutte"
-               : std::string(history::kWheelNames[static_cast<std::size_t>(wheel)]);
+               : std::string(archive::kWheelNames[static_cast<std::size_t>(wheel)]);
 }
 
 // One row of figures, in the request's format; `first` for the first row of a wheel.
@@ -88,13 +88,13 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         out << "the last " << log.draws() - figures.firstDraw + 1 << " draws: from draw "
             << figures.firstDraw << " to " << log.draws() << "\n";
     std::uint64_t notNumbers = 0;
-    const int lastWheel = allWheels ? stats::kAllWheels : stats::kWheels - 1;
+    const int lastWheel = allWheels ? stats::kAllWheels : archive::kWheels - 1;
     for (int w = 0; w <= lastWheel; ++w) {
         if (request.wheel && *request.wheel != w)
             continue;
         const stats::WheelStats& wheel = figures.wheels[static_cast<std::size_t>(w)];
         const std::string name = wheelName(w);
-        if (w < stats::kWheels)
+        if (w < archive::kWheels)
             notNumbers += wheel.notNumbers;
         switch (request.format) {
         case Format::Text:

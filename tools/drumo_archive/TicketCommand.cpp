@@ -40,7 +40,7 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
     const ticket::Result result = ticket::check(ticket, range, log);
 
     const auto wheelName = [](int w) {
-        return std::string(history::kWheelNames[static_cast<std::size_t>(w)]);
+        return std::string(archive::kWheelNames[static_cast<std::size_t>(w)]);
     };
     const auto betName = [](int bet) {
         return std::string(ticket::kBetNames[static_cast<std::size_t>(bet - 1)]);
