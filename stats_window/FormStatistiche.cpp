@@ -5,6 +5,7 @@
 #include "KeyboardSort.h"
 #include "NamedCombo.h"
 #include "PairsModel.h"
+#include "PathLabel.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 #include "WholeColumnsTable.h"
@@ -44,10 +45,8 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     setObjectName(QStringLiteral("FormStatistiche"));
     setAccessibleName(QStringLiteral("Statistiche"));
 
-    archive_ = new QLabel(this);
+    archive_ = new PathLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
-    // A long path wraps rather than widening the window.
-    archive_->setWordWrap(true);
     wheels_ = new QComboBox(this);
     wheels_->setObjectName(QStringLiteral("Ruota"));
     nameForAssistiveTechnology(wheels_, QStringLiteral("Ruota"));

@@ -1,6 +1,7 @@
 #include "FormVerifica.h"
 
 #include "History.h"
+#include "PathLabel.h"
 #include "UiServices.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,9 +59,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     setObjectName(QStringLiteral("FormVerifica"));
     setAccessibleName(QStringLiteral("Verifica giocata"));
 
-    archive_ = new QLabel(this);
+    archive_ = new PathLabel(this);
     archive_->setObjectName(QStringLiteral("Archivio"));
-    archive_->setWordWrap(true);
     numbers_ = new QLineEdit(this);
     numbers_->setObjectName(QStringLiteral("Numeri"));
     numbers_->setAccessibleName(QStringLiteral("Numeri giocati"));
@@ -195,6 +197,9 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     scroll->setWidget(content_);
     scroll->setMinimumWidth(content_->minimumSizeHint().width() +
                             scroll->verticalScrollBar()->sizeHint().width());
+    // No shorter than the numbers, the wheels and the bets: a slit of a form is of no use.
+    scroll->setMinimumHeight(
+        std::min(content_->minimumSizeHint().height(), 16 * fontMetrics().height()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(QMargins());
     outer->addWidget(scroll);

@@ -142,11 +142,12 @@ private slots:
             views->setCurrentIndex(0);
         }
 
-        w->resize(w->minimumSize());
-        QTest::qWait(20);
-        // A narrower arrangement may need more height: the window grows to it.
-        w->resize(w->minimumSize());
-        QTest::qWait(20);
+        // A narrower arrangement may need more height: the window grows to it, which some
+        // systems do a moment later.
+        for (int i = 0; i < 10 && w->size() != w->minimumSize(); ++i) {
+            w->resize(w->minimumSize());
+            QTest::qWait(50);
+        }
         checkLaidOut(w);
         w->close();
     }
