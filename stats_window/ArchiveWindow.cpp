@@ -4,13 +4,27 @@
 #include "CsvForm.h"
 #include "UiServices.h"
 
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 
+namespace {
+
+// A screen reader meets these as windows, not as the filler a plain widget would be.
+QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("ArchiveWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui_(ui) {
+    static const bool installed = (QAccessible::installFactory(windowFactory), true);
+    (void)installed;
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
     setAttribute(Qt::WA_DeleteOnClose);

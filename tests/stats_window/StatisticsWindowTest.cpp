@@ -128,6 +128,7 @@ private slots:
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(wheels)->text(QAccessible::Value),
                  QStringLiteral("Cagliari"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
 
         // Tab leaves the table for the next control, rather than walking its cells.
         w->activateWindow();
