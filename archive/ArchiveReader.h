@@ -47,7 +47,6 @@ public:
         return record;
     }
 
-    std::uint64_t recordsRead() const { return recordsRead_; }
     // How the record read last ended.
     RecordEnding lastEnding() const { return lastEnding_; }
     // The file's length in bytes when it was opened.

@@ -2,6 +2,7 @@
 
 #include "EnterPresses.h"
 #include "InfoTexts.h"
+#include "Look.h"
 #include "Picture.h"
 #include "Twips.h"
 
@@ -19,7 +20,7 @@ Form3::Form3(QWidget* opener)
     setWindowTitle(QStringLiteral("Ulteriori Informazioni"));
     setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
     QPalette orange = palette();
-    orange.setColor(QPalette::Window, QColor(255, 128, 0));
+    orange.setColor(QPalette::Window, look::kOrange);
     setPalette(orange);
     setAutoFillBackground(true);
     setGeometry(twips::rect(1800, 345, 8730, 7260));
@@ -32,7 +33,7 @@ Form3::Form3(QWidget* opener)
     image->setFocusPolicy(Qt::NoFocus);
 
     QPalette red = palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    red.setColor(QPalette::WindowText, look::kRed);
 
     auto* model = place(new QLabel(QString::fromLatin1(infotexts::kModelName), this), "Label1",
                         twips::rect(840, -120, 6975, 735));

@@ -3,6 +3,7 @@
 #include "EnterPresses.h"
 #include "Form3.h"
 #include "InfoTexts.h"
+#include "Look.h"
 #include "Picture.h"
 #include "SysInfoLauncher.h"
 #include "Twips.h"
@@ -17,7 +18,6 @@
 #include <QWindow>
 
 namespace {
-const QColor kOrange(255, 128, 0);
 
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
@@ -45,7 +45,7 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
     QPalette orange = palette();
-    orange.setColor(QPalette::Window, kOrange);
+    orange.setColor(QPalette::Window, look::kOrange);
     setPalette(orange);
     setAutoFillBackground(true);
     const QRect inner = twips::rect(2340, 1935, 7215, 4605);
@@ -62,7 +62,7 @@ Form7::Form7(UiServices& ui, QWidget* opener, sysinfo::Registry& registry,
                         twips::rect(3000, 480, 3885, 360));
     title->setFont(controlFont("Bookman Old Style", 18, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
-    setTextColour(title, QColor(255, 0, 0));
+    setTextColour(title, look::kRed);
 
     auto* version = place(new QLabel(this), "lblVersion", twips::rect(2880, 1200, 4035, 345));
     version->setFont(controlFont("MS Sans Serif", 12, QFont::Bold));

@@ -7,6 +7,7 @@
 #include "FormStatistiche.h"
 #include "FormVerifica.h"
 #include "ListColumn.h"
+#include "Look.h"
 #include "Modulo1.h"
 #include "Twips.h"
 #include "UiServices.h"
@@ -65,8 +66,6 @@ constexpr ControlSpec kClockLabels[] = {
 
 constexpr int kInnerWidth = 4830;  // twips
 constexpr int kInnerHeight = 4155; // twips
-const QColor kOrange(255, 128, 0);
-const QColor kDarkRed(128, 0, 0);
 
 template <typename W> W* placeControl(W* widget, const ControlSpec& spec) {
     return place(widget, spec.name, twips::rect(spec.left, spec.top, spec.width, spec.height));
@@ -85,7 +84,7 @@ Form1::Form1(UiServices& ui, Modulo1& modulo1, QWidget* parent)
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("Form1Area"));
     QPalette orange = area->palette();
-    orange.setColor(QPalette::Window, kOrange);
+    orange.setColor(QPalette::Window, look::kOrange);
     // Disabled while the about window is open, the window keeps its colours: grey names on
     // orange cannot be read.
     for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
@@ -148,7 +147,7 @@ void Form1::createControls(QWidget* area) {
 
     const QFont clockFont = controlFont("Arial", 12, QFont::Bold);
     QPalette darkRed = area->palette();
-    darkRed.setColor(QPalette::WindowText, kDarkRed);
+    darkRed.setColor(QPalette::WindowText, look::kDarkRed);
     QLabel* clock[2];
     for (int i = 0; i < 2; ++i) {
         clock[i] = placeControl(new QLabel(area), kClockLabels[i]);

@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "CsvForm.h"
+#include "Look.h"
 #include "UiServices.h"
 
 #include <QAccessibleWidget>
@@ -29,7 +30,7 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* pare
     setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette orange = palette();
-    orange.setColor(QPalette::Window, QColor(255, 128, 0));
+    orange.setColor(QPalette::Window, look::kOrange);
     setPalette(orange);
     setAutoFillBackground(true);
 }

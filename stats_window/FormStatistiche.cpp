@@ -3,6 +3,7 @@
 #include "DelayGrid.h"
 #include "FiguresView.h"
 #include "KeyboardSort.h"
+#include "Look.h"
 #include "NamedCombo.h"
 #include "PairsModel.h"
 #include "PathLabel.h"
@@ -72,7 +73,7 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     problem_->setObjectName(QStringLiteral("Problema"));
     problem_->setWordWrap(true);
     QPalette dark = problem_->palette();
-    dark.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    dark.setColor(QPalette::WindowText, look::kDarkRed);
     problem_->setPalette(dark);
 
     views_ = new QTabWidget(this);

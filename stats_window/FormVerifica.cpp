@@ -1,6 +1,7 @@
 #include "FormVerifica.h"
 
 #include "History.h"
+#include "Look.h"
 #include "PathLabel.h"
 #include "UiServices.h"
 
@@ -213,7 +214,7 @@ QLabel* FormVerifica::errorLabel(const char* name) {
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
     QPalette dark = label->palette();
-    dark.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    dark.setColor(QPalette::WindowText, look::kDarkRed);
     label->setPalette(dark);
     label->setWordWrap(true);
     label->hide();

@@ -50,11 +50,6 @@ const StandIn* standInFor(const char* family, double points) {
 
 } // namespace
 
-QString standInFamily(const char* family, double points) {
-    const StandIn* s = standInFor(family, points);
-    return s ? QString::fromLatin1(s->installed) : QString();
-}
-
 QFont controlFont(const char* family, double points, int weight) {
     loadCarriedFonts();
     QFont font;

@@ -6,6 +6,3 @@
 // not installed, as on most systems but Windows, the control gets an installed face with the same
 // metrics, so that every text keeps the room the forms were designed for.
 QFont controlFont(const char* family, double points, int weight = QFont::Normal);
-
-// The installed face that stands in for `family` where it is missing, or an empty string.
-QString standInFamily(const char* family, double points);
