@@ -2,11 +2,11 @@
 
 #include "AppInfo.h"
 #include "CsvForm.h"
-#include "DrawMark.h"
-#include "FileOps.h"
 #include "History.h"
-#include "Import.h"
+#include "ImportCommand.h"
+#include "Inspect.h"
 #include "Number.h"
+#include "RepairCommand.h"
 #include "Statistics.h"
 #include "Stats.h"
 #include "Ticket.h"
@@ -17,7 +17,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -56,144 +55,6 @@ const char* kUsage =
 int usage(std::ostream& err, const std::string& problem) {
     err << "drumo-archive: " << problem << "\n" << kUsage;
     return kCannotOpen;
-}
-
-void reportReadFailure(std::ostream& err, const std::string& path, const Reading& reading) {
-    fail(err, path,
-         "reading fails at record " + std::to_string(reading.count + 1) + ", byte offset " +
-             std::to_string(reading.failure->offset()) + ": " + reading.failure->what(),
-         kBadData);
-}
-
-// Appends `bytes` as a JSON string: UTF-8 kept, an invalid byte as U+FFFD, controls escaped.
-void appendJsonString(std::string& out, std::string_view bytes) {
-    out += '"';
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-            }
-            ++i;
-            continue;
-        }
-        // The length of a well-formed sequence starting here, or 0.
-        std::size_t length = 0;
-        if (c >= 0xC2 && c <= 0xDF)
-            length = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4;
-        bool valid = length > 0 && i + length <= n;
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (s[i + k] & 0xC0) == 0x80;
-        if (valid && length == 3) // no overlong forms, no surrogates
-            valid = !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0);
-        if (valid && length == 4)
-            valid = !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90);
-        if (valid) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    out += '"';
-}
-
-int dump(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::string line;
-    const Reading reading =
-        tool::readArchive(path, [&](std::size_t, const archive::RecordView& record) {
-            line.clear();
-            line += '[';
-            for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
-                if (p > 0)
-                    line += ',';
-                appendJsonString(line, record[p]);
-            }
-            line += "]\n";
-            out << line;
-            return static_cast<bool>(out); // a full disk stops the dump at once
-        });
-    if (!out)
-        return tool::finishOutput(out, err, kCannotOpen);
-    if (reading.failure) {
-        reportReadFailure(err, path, reading);
-        return tool::finishOutput(out, err, kBadData);
-    }
-    return tool::finishOutput(out, err, kOk);
-}
-
-int check(const std::string& path, std::ostream& out, std::ostream& err) {
-    const Reading reading =
-        tool::readArchive(path, [](std::size_t, const archive::RecordView&) { return true; });
-    const std::size_t count = reading.count;
-    out << "records: " << count << "\n"
-        << "complete draws: " << count / archive::kWheels << "\n"
-        << "multiple of ten: " << (count % archive::kWheels == 0 ? "yes" : "no") << "\n";
-    archive::FileOps& ops = archive::FileOps::native();
-    if (const std::string mark = archive::drawMarkPath(ops.resolve(path)); ops.exists(mark))
-        out << "draw entry: under way, or interrupted: " << mark
-            << " (the next writer cuts off what it proves to be an interrupted draw)\n";
-    int code = kOk;
-    if (reading.failure) {
-        out << "reading fails at: record " << count + 1 << ", byte offset "
-            << reading.failure->offset() << "\n";
-        reportReadFailure(err, path, reading);
-        code = kBadData;
-    } else if (count % archive::kWheels != 0) {
-        fail(err, path,
-             "the last draw has only " + std::to_string(count % archive::kWheels) +
-                 " of its ten records",
-             kBadData);
-        code = kBadData;
-    } else if (reading.lastEnding != archive::RecordEnding::Terminated) {
-        // Whole draws as the reader counts them, but the next record appended would not start
-        // a record of its own.
-        out << "last record: "
-            << (reading.lastEnding == archive::RecordEnding::OpenQuote
-                    ? "ends inside an open quote, a record cut short"
-                    : "lacks its line end (CR LF)")
-            << "\n";
-        fail(err, path, "its last record is not whole", kBadData);
-        code = kBadData;
-    }
-    if (code != kOk)
-        err << "drumo-archive: " << tool::repairHint(path) << "\n";
-    return tool::finishOutput(out, err, code);
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -440,9 +301,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (operands.size() != 1)
             return usage(err, command + " takes one ARCHIVE");
         if (command == "dump")
-            return dump(operands[0], out, err);
+            return tool::dumpArchive(operands[0], out, err);
         if (command == "check")
-            return check(operands[0], out, err);
+            return tool::checkArchive(operands[0], out, err);
         if (command == "repair")
             return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
         // --separator ";" gives the CSV as Italian spreadsheets read it.

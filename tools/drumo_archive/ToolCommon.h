@@ -44,13 +44,20 @@ template <typename Visit> Reading readArchive(const std::string& path, Visit&& v
             ++reading.count;
             reading.lastEnding = reader.lastEnding();
             reading.recordsEnd = reader.offset();
-            if (reading.count % 10 == 0)
+            if (reading.count % archive::kRecordsPerDraw == 0)
                 reading.wholeDrawsEnd = reading.recordsEnd;
         }
     } catch (const archive::Failure& failure) {
         reading.failure = failure;
     }
     return reading;
+}
+
+// What a writer that opened the archive cut off an interrupted draw entry, if anything.
+inline void reportRecovery(std::ostream& out, std::int64_t bytes, const std::string& copy) {
+    if (bytes > 0)
+        out << "cut off the " << bytes << " bytes of a draw entry that was interrupted; they are "
+            << "kept in " << copy << "\n";
 }
 
 inline std::string repairHint(const std::string& path) {

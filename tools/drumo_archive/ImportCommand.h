@@ -9,7 +9,5 @@ namespace tool {
 // not hold yet, or every draw with `all`; all or nothing.
 int importHistory(const std::string& history, const std::string& archive, const std::string& since,
                   bool all, std::ostream& out, std::ostream& err);
-// Cuts a damaged or partial tail back to the last whole draw, keeping the cut bytes beside it.
-int repairArchive(const std::string& archive, std::ostream& out, std::ostream& err);
 
 } // namespace tool

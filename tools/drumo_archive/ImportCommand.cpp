@@ -1,23 +1,12 @@
-// import and repair, the two commands that change an archive: what the core did, said in words
-// and exit codes.
-#include "Import.h"
+// import: what the core's import did, said in words and exit codes.
+#include "ImportCommand.h"
 
 #include "HistoryImport.h"
-#include "Repair.h"
 #include "ToolCommon.h"
 
 #include <ostream>
 
 namespace tool {
-namespace {
-
-void reportRecovery(std::ostream& out, std::int64_t bytes, const std::string& copy) {
-    if (bytes > 0)
-        out << "cut off the " << bytes << " bytes of a draw entry that was interrupted; they are "
-            << "kept in " << copy << "\n";
-}
-
-} // namespace
 
 int importHistory(const std::string& historyPath, const std::string& archiveName,
                   const std::string& since, bool all, std::ostream& out, std::ostream& err) {
@@ -82,38 +71,6 @@ int importHistory(const std::string& historyPath, const std::string& archiveName
         break;
     }
     return fail(err, "", r.detail + unchanged, kCannotOpen);
-}
-
-int repairArchive(const std::string& archiveName, std::ostream& out, std::ostream& err) {
-    using Outcome = archive::RepairResult::Outcome;
-    const archive::RepairResult r = archive::repairArchive(archiveName);
-    reportRecovery(out, r.recoveredBytes, r.recoveredCopy);
-    if (r.sideFileRemoved)
-        out << "removed the side file of an interrupted draw entry, which proved nothing ("
-            << *r.sideFileRemoved << ")\n";
-    switch (r.outcome) {
-    case Outcome::NothingToRepair:
-        out << archiveName << " ends with a whole draw (" << r.draws
-            << " draws); nothing to repair\n";
-        return kOk;
-    case Outcome::AddedLineEnd:
-        out << "added the line end (CR LF) that " << archiveName << "'s last record lacked; it "
-            << "holds " << r.draws << " whole draws\n";
-        return kOk;
-    case Outcome::Cut:
-        out << "cut " << r.cutBytes << " bytes off " << archiveName << " (" << r.problem
-            << "); they are kept in " << r.copy << "\n"
-            << archiveName << " now holds " << r.draws << " whole draws\n";
-        return kOk;
-    case Outcome::Busy:
-        return fail(err, archiveName, "archive in use: another program is writing to it",
-                    kCannotOpen);
-    case Outcome::CannotOpen:
-        return fail(err, archiveName, r.detail, kCannotOpen);
-    case Outcome::CannotWrite:
-        break;
-    }
-    return fail(err, "", r.detail, kCannotOpen);
 }
 
 } // namespace tool
