@@ -1,6 +1,7 @@
 #include "EarlierWindow.h"
 #include "FileOps.h"
 #include "Form1.h"
+#include "FormFonts.h"
 #include "Modulo1.h"
 #include "QtUiServices.h"
 #include "WorkFolder.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(UiServices::title());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/drumo.ico")));
     installItalian();
+    useCarriedFaceWhereMissing();
 
     QtUiServices ui;
     Modulo1 modulo1;

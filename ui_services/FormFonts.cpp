@@ -30,6 +30,8 @@ constexpr StandIn kStandIns[] = {
     {"Tempus Sans ITC", 1000, "Comic Neue", 0},
 };
 
+} // namespace
+
 // Faces the program carries with it where the system may lack them (its Windows build).
 void loadCarriedFonts() {
     static const bool loaded = [] {
@@ -40,6 +42,8 @@ void loadCarriedFonts() {
     }();
     (void)loaded;
 }
+
+namespace {
 
 const StandIn* standInFor(const char* family, double points) {
     for (const StandIn& s : kStandIns)

@@ -1,7 +1,9 @@
 #include "Beside.h"
+#include "FormFonts.h"
 #include "QtUiServices.h"
 
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,22 @@ private slots:
         QFETCH(QSize, minimum);
         QFETCH(QRect, expected);
         QCOMPARE(besideOwner(owner, wanted, minimum, QRect(0, 0, 1280, 800)), expected);
+    }
+
+    // Menus, buttons and prompts in a sans face of the expected widths, not a fallback serif.
+    void theDefaultFaceIsThere() {
+        const QFont before = QApplication::font();
+        useCarriedFaceWhereMissing();
+        const QString face = QFontInfo(QApplication::font()).family();
+#ifdef Q_OS_WIN
+        const QStringList expected{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                                   QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans")};
+        QVERIFY2(expected.contains(face), qPrintable(face));
+#else
+        QCOMPARE(QApplication::font(), before); // fontconfig's own answer stays
+        QVERIFY(!face.isEmpty());
+#endif
+        QApplication::setFont(before);
     }
 
     void promptReturnsEmptyTextOnCancel() {
