@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -194,6 +195,11 @@ void Form1::createMenus() {
     archive->setObjectName(QStringLiteral("MenuArchivio"));
     addEntry(archive, "ImportaStorico", "Importa storico...", &Form1::ImportaStorico_Click);
     addEntry(archive, "RiparaArchivio", "Ripara archivio...", &Form1::RiparaArchivio_Click);
+
+    // F10 opens the menus from the keyboard, as on the desktops; Alt too where the style has it.
+    auto* menus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menus, &QShortcut::activated, this,
+            [this, file] { menuBar()->setActiveAction(file->menuAction()); });
 }
 
 void Form1::Form_Load() {

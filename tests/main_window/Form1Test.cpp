@@ -239,6 +239,18 @@ private slots:
         QCOMPARE(ui.prompts, QStringList{QStringLiteral("Immetti il nome dell'archivio")});
     }
 
+    // No caption carries an access key, so the keyboard reaches the menus by F10.
+    void f10OpensTheMenus() {
+        auto form = loadedForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* file = form->findChild<QMenu*>(QStringLiteral("File2"));
+        QTest::keyClick(form.get(), Qt::Key_F10);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Escape);
+    }
+
     void esciClosesTheWindow() {
         auto form = loadedForm();
         form->show();
