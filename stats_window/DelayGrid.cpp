@@ -3,6 +3,8 @@
 #include "StatisticsModel.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -27,7 +29,41 @@ DelayGrid::DelayGrid(const StatisticsModel& model, QWidget* parent)
     setAccessibleName(QStringLiteral("Griglia dei ritardi"));
     // Nine rows of bold two-digit numbers and the legend, still readable.
     setMinimumSize(200, 170);
-    connect(&model, &StatisticsModel::figuresChanged, this, qOverload<>(&QWidget::update));
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&model, &StatisticsModel::figuresChanged, this, [this] { reach(current_); });
+    reach(current_);
+}
+
+void DelayGrid::reach(int number) {
+    current_ = std::clamp(number, 1, stats::kNumbers);
+    // Read out by a screen reader as it changes.
+    setAccessibleDescription(figuresText(current_));
+    update();
+}
+
+void DelayGrid::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return reach(current_ - 1);
+    case Qt::Key_Right:
+        return reach(current_ + 1);
+    case Qt::Key_Up:
+        return reach(current_ - 10);
+    case Qt::Key_Down:
+        return reach(current_ + 10);
+    case Qt::Key_Home:
+        return reach(1);
+    case Qt::Key_End:
+        return reach(stats::kNumbers);
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DelayGrid::mousePressEvent(QMouseEvent* event) {
+    if (const int n = numberAt(event->position().toPoint()))
+        reach(n);
+    QWidget::mousePressEvent(event);
 }
 
 std::uint64_t DelayGrid::largestDelay() const {
@@ -96,6 +132,10 @@ void DelayGrid::render(QPainter& painter, const QSize& size) const {
 void DelayGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     render(painter, size());
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(cell(current_, size()).adjusted(1, 1, -1, -1));
+    }
 }
 
 bool DelayGrid::event(QEvent* event) {

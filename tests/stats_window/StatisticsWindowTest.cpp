@@ -150,6 +150,21 @@ private slots:
         auto* grid = w->findChild<DelayGrid*>();
         QCOMPARE(grid->numberAt(QPoint(1, 1)), 1);
         QVERIFY(grid->figuresText(6).contains(QStringLiteral("Frequenza: 2")));
+        // From the keyboard too, each number's figures read out as it is reached.
+        grid->setFocus();
+        for (const auto& [key, number] :
+             std::vector<std::pair<Qt::Key, int>>{{Qt::Key_End, 90},
+                                                  {Qt::Key_Up, 80},
+                                                  {Qt::Key_Left, 79},
+                                                  {Qt::Key_Home, 1},
+                                                  {Qt::Key_Left, 1},
+                                                  {Qt::Key_Down, 11},
+                                                  {Qt::Key_Right, 12}}) {
+            QTest::keyClick(grid, key);
+            QCOMPARE(grid->current(), number);
+            QCOMPARE(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description),
+                     grid->figuresText(number));
+        }
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!window());
     }
