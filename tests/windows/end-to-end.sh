@@ -2,7 +2,8 @@
 # The Windows program as a user meets it, under Wine on an Xvfb display with a window manager,
 # driven with xdotool: the start-up prompt, a draw typed in, the archive's bytes, the archive
 # loaded, the about window, "System Info..." starting the program the registry names, the
-# program started in its install folder, and a second one beside the first.
+# program started in its install folder, a second one beside the first, and the installer's
+# language.
 # Usage: end-to-end.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -118,4 +119,14 @@ for id in $(xdotool search --onlyvisible --name '^DRUMO ZELMI$' 2>/dev/null); do
 done
 [ "${#corners[@]}" -eq 2 ] || fail "not two main windows: ${corners[*]}"
 [ "${corners[0]}" != "${corners[1]}" ] || fail "the second main window is over the first at ${corners[0]}"
+
+# The installer, started as a user starts it, speaks Italian whatever the system's language.
+wineserver -k 2>/dev/null || true
+installer=$(ls "$build"/drumo-*-win64.exe 2>/dev/null | head -1)
+if [ -n "$installer" ]; then
+    wine "$installer" </dev/null >/dev/null 2>&1 &
+    disown
+    window 'Installazione di Drumo' >/dev/null || fail "the installer's first page is not Italian"
+    wineserver -k 2>/dev/null || true
+fi
 echo "end-to-end passed"
