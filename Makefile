@@ -60,10 +60,12 @@ package-win: win-gui
 	then cd $(WIN_GUI_BUILD) && cpack -G NSIS; fi
 
 # Those tests under Wine, the windows with the real windows platform on an Xvfb display; the
-# program driven end to end; then the installer, run silently, and what it installed.
-test-win-gui: package-win
+# program driven end to end; its texts against the Linux build's; then the installer, run
+# silently, and what it installed.
+test-win-gui: build package-win
 	bash tests/windows/run-gui-tests.sh $(WIN_GUI_BUILD)
 	bash tests/windows/end-to-end.sh $(WIN_GUI_BUILD)
+	bash tests/windows/compare-look.sh $(BUILD) $(WIN_GUI_BUILD)
 	bash tests/windows/check-installer.sh $$(ls $(WIN_GUI_BUILD)/drumo-*-win64.exe) \
 	    $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WIN_GUI_BUILD)/CMakeCache.txt) \
 	    $(WIN_GUI_BUILD)/wineprefix-base

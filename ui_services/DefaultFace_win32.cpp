@@ -17,3 +17,8 @@ void useCarriedFaceWhereMissing() {
     font.setFamilies({QStringLiteral("Liberation Sans")});
     QApplication::setFont(font);
 }
+
+// GDI emboldens a face without a bold style by a pixel a glyph, advances included.
+bool syntheticBoldWidens() {
+    return true;
+}

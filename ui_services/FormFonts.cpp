@@ -52,6 +52,13 @@ const StandIn* standInFor(const char* family, double points) {
     return nullptr;
 }
 
+bool hasBoldFace(const QString& family) {
+    for (const QString& style : QFontDatabase::styles(family))
+        if (QFontDatabase::weight(family, style) >= QFont::Bold)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QFont controlFont(const char* family, double points, int weight) {
@@ -70,5 +77,11 @@ QFont controlFont(const char* family, double points, int weight) {
     else
         font.setPointSizeF(points);
     font.setWeight(static_cast<QFont::Weight>(weight));
+    // A stand-in without a bold face is made bold by the system; where that widens every glyph
+    // by a pixel, as Windows does, the texts would outgrow the boxes they keep on Linux.
+    const QString installed = s ? QString::fromLatin1(s->installed) : QString();
+    if (s && weight >= QFont::Bold && syntheticBoldWidens() &&
+        !QFontDatabase::hasFamily(QString::fromLatin1(family)) && !hasBoldFace(installed))
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     return font;
 }

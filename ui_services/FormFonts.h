@@ -10,6 +10,9 @@ QFont controlFont(const char* family, double points, int weight = QFont::Normal)
 // Makes the faces the program carries (its Windows build) known to the toolkit; once.
 void loadCarriedFonts();
 
+// Whether a bold made by the system from a regular face is wider than the face, glyph by glyph.
+bool syntheticBoldWidens();
+
 // Where the system lacks the face its dialogs name for menus, buttons and prompts (under Wine,
 // "MS Shell Dlg" falls back to a serif), the program's texts take a carried face of its metrics.
 void useCarriedFaceWhereMissing();
