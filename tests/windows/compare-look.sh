@@ -10,13 +10,7 @@ windows=$(cd "$2" && pwd)
 . "$(dirname "$0")/wine-prefix.sh"
 # shellcheck source=../support/desktop.sh
 . "$(dirname "$0")/../support/desktop.sh"
-work=$(mktemp -d)
-xvfb=
-wm=
-trap 'wineserver -k 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-start_display
-start_wm
-new_prefix "$work/prefix" "$windows/wineprefix-base"
+wine_desktop "$windows/wineprefix-base"
 
 (cd "$work" && QT_QPA_PLATFORM=offscreen "$linux/tests/main_window/look_dump" \
     </dev/null >"$work/linux.txt" 2>/dev/null)

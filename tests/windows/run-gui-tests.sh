@@ -11,14 +11,7 @@ build=$(cd "$1" && pwd)
 . "$(dirname "$0")/../support/desktop.sh"
 # Wine passes QT_* variables on only with this prefix; Qt logs to stderr only when asked.
 export WINEQT_FORCE_STDERR_LOGGING=1
-work=$(mktemp -d)
-xvfb=
-wm=
-# Set before the display starts, so that a window manager that cannot start leaves nothing behind.
-trap 'wineserver -k 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-start_display
-start_wm
-new_prefix "$work/prefix" "$build/wineprefix-base"
+wine_desktop "$build/wineprefix-base"
 
 passed=0
 failed=0

@@ -20,3 +20,17 @@ new_prefix() {
     wineboot </dev/null >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1 || true
 }
+
+# wine_desktop BASE: a work folder ($work), an Xvfb display with a window manager, and a Wine
+# prefix copied from BASE in that folder, all taken away on exit. Needs support/desktop.sh.
+wine_desktop() {
+    work=$(mktemp -d)
+    xvfb=
+    wm=
+    # Set before the display starts, so that a window manager that cannot start leaves nothing
+    # behind.
+    trap 'wineserver -k 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+    start_display
+    start_wm
+    new_prefix "$work/prefix" "$1"
+}
