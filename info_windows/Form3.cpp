@@ -1,6 +1,6 @@
 #include "Form3.h"
 
-#include "EnterPresses.h"
+#include "EnterKey.h"
 #include "InfoTexts.h"
 #include "Look.h"
 #include "Picture.h"

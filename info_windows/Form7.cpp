@@ -1,6 +1,6 @@
 #include "Form7.h"
 
-#include "EnterPresses.h"
+#include "EnterKey.h"
 #include "Form3.h"
 #include "InfoTexts.h"
 #include "Look.h"

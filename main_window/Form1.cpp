@@ -2,7 +2,7 @@
 
 #include "ArchiveText.h"
 #include "Beside.h"
-#include "EnterPresses.h"
+#include "EnterKey.h"
 #include "Form7.h"
 #include "FormStatistiche.h"
 #include "FormVerifica.h"

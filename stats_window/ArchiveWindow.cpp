@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "CsvForm.h"
 #include "Look.h"
+#include "PathLabel.h"
 #include "UiServices.h"
 
 #include <QAccessibleWidget>
@@ -23,7 +24,9 @@ QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
 
 ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , ui_(ui) {
+    , ui_(ui)
+    , archive_(new PathLabel(this)) {
+    archive_->setObjectName(QStringLiteral("Archivio"));
     static const bool installed = (QAccessible::installFactory(windowFactory), true);
     (void)installed;
     setWindowTitle(title);

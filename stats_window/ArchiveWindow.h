@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class UiServices;
 
 // A window that follows the current archive beside the main window: not modal, in the
@@ -35,10 +36,13 @@ protected:
     void saveCsv(const QString& caption, const QString& suggested, const QString& text);
 
     const stats::DrawLog& draws() const { return draws_; }
+    // The line naming the archive shown, at the top of each window.
+    QLabel* archiveLabel() const { return archive_; }
     const QString& archiveName() const { return name_; }
     UiServices& ui_;
 
 private:
+    QLabel* archive_;
     stats::DrawLog draws_;
     QString name_;
 };

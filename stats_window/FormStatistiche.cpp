@@ -1,12 +1,11 @@
 #include "FormStatistiche.h"
 
 #include "DelayGrid.h"
+#include "EnterKey.h"
 #include "FiguresView.h"
-#include "KeyboardSort.h"
 #include "Look.h"
 #include "NamedCombo.h"
 #include "PairsModel.h"
-#include "PathLabel.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 #include "WholeColumnsTable.h"
@@ -35,6 +34,22 @@ namespace {
 const QString kCannotSave = QStringLiteral("Impossibile salvare il file");
 // The saved grid's size, the same in either format.
 constexpr QSize kPictureSize(600, 420);
+
+// A table of figures, sortable by mouse and keyboard, named for a screen reader.
+QTableView* figuresTable(QWidget* parent, const char* name, const QString& spoken,
+                         QAbstractItemModel* model) {
+    auto* table = new WholeColumnsTable(parent);
+    // Tab leaves the table; the arrows move within it.
+    table->setTabKeyNavigation(false);
+    sortOnEnter(table);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setAccessibleName(spoken);
+    table->setModel(model);
+    table->setSortingEnabled(true);
+    table->verticalHeader()->hide();
+    return table;
+}
+
 } // namespace
 
 FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
@@ -46,8 +61,6 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     setObjectName(QStringLiteral("FormStatistiche"));
     setAccessibleName(QStringLiteral("Statistiche"));
 
-    archive_ = new PathLabel(this);
-    archive_->setObjectName(QStringLiteral("Archivio"));
     wheels_ = new QComboBox(this);
     wheels_->setObjectName(QStringLiteral("Ruota"));
     nameForAssistiveTechnology(wheels_, QStringLiteral("Ruota"));
@@ -118,7 +131,7 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     buttons->addWidget(svg);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(archive_);
+    layout->addWidget(archiveLabel());
     layout->addLayout(top);
     layout->addWidget(problem_);
     layout->addWidget(views_, 1);
@@ -128,16 +141,9 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
 QWidget* FormStatistiche::createNumbersView() {
     grid_ = new DelayGrid(*model_, this);
     sorted_->setSourceModel(model_);
-    table_ = new WholeColumnsTable(this);
-    // Tab leaves the table; the arrows move within it.
-    table_->setTabKeyNavigation(false);
-    sortOnEnter(table_);
-    table_->setObjectName(QStringLiteral("Tabella"));
-    table_->setAccessibleName(QStringLiteral("Frequenze e ritardi dei numeri"));
-    table_->setModel(sorted_);
-    table_->setSortingEnabled(true);
+    table_ =
+        figuresTable(this, "Tabella", QStringLiteral("Frequenze e ritardi dei numeri"), sorted_);
     table_->sortByColumn(StatisticsModel::Number, Qt::AscendingOrder);
-    table_->verticalHeader()->hide();
     figures_ = new FiguresView(grid_, table_, this);
     return figures_;
 }
@@ -157,17 +163,10 @@ QWidget* FormStatistiche::createPairsView() {
     connect(withNumber_, &QSpinBox::valueChanged, this, &FormStatistiche::ConNumero_Change);
     pairsShown_->setSourceModel(pairs_);
     pairsShown_->setSortRole(PairsModel::kSortRole);
-    pairsTable_ = new WholeColumnsTable(view);
-    // Tab leaves the table; the arrows move within it.
-    pairsTable_->setTabKeyNavigation(false);
-    sortOnEnter(pairsTable_);
-    pairsTable_->setObjectName(QStringLiteral("TabellaAmbi"));
-    pairsTable_->setAccessibleName(QStringLiteral("Frequenze e ritardi degli ambi"));
-    pairsTable_->setModel(pairsShown_);
-    pairsTable_->setSortingEnabled(true);
+    pairsTable_ = figuresTable(view, "TabellaAmbi",
+                               QStringLiteral("Frequenze e ritardi degli ambi"), pairsShown_);
     // The most delayed first: the list of "ambi ritardatari" as published.
     pairsTable_->sortByColumn(PairsModel::CurrentDelay, Qt::DescendingOrder);
-    pairsTable_->verticalHeader()->hide();
     auto* filter = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Ambi con il numero:"), view);
     label->setBuddy(withNumber_);
@@ -181,7 +180,7 @@ QWidget* FormStatistiche::createPairsView() {
 }
 
 void FormStatistiche::drawsChanged() {
-    archive_->setText(QStringLiteral("Archivio: %1").arg(archiveName()));
+    archiveLabel()->setText(QStringLiteral("Archivio: %1").arg(archiveName()));
     recompute();
 }
 

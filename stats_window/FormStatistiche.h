@@ -59,7 +59,6 @@ private:
     QSpinBox* lastN_;
     QSpinBox* withNumber_ = nullptr;
     QTabWidget* views_;
-    QLabel* archive_;
     QLabel* counted_;
     QLabel* problem_;
     QTableView* table_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "History.h"
 #include "Look.h"
-#include "PathLabel.h"
+#include "StatisticsModel.h"
 #include "UiServices.h"
 
 #include <QCheckBox>
@@ -28,11 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-QString wheelName(int w) {
-    const std::string_view name = archive::kWheelNames[static_cast<std::size_t>(w)];
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
 
 QString betName(int bet) {
     const std::string_view name = ticket::kBetNames[static_cast<std::size_t>(bet - 1)];
@@ -60,8 +55,6 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     setObjectName(QStringLiteral("FormVerifica"));
     setAccessibleName(QStringLiteral("Verifica giocata"));
 
-    archive_ = new PathLabel(this);
-    archive_->setObjectName(QStringLiteral("Archivio"));
     numbers_ = new QLineEdit(this);
     numbers_->setObjectName(QStringLiteral("Numeri"));
     numbers_->setAccessibleName(QStringLiteral("Numeri giocati"));
@@ -70,8 +63,9 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
 
     auto* wheels = new QGridLayout;
     for (int w = 0; w < archive::kWheels; ++w) {
-        wheels_[static_cast<std::size_t>(w)] = new QCheckBox(wheelName(w), this);
-        wheels_[static_cast<std::size_t>(w)]->setObjectName(QStringLiteral("Ruota") + wheelName(w));
+        const QString name = StatisticsModel::wheelName(w);
+        wheels_[static_cast<std::size_t>(w)] = new QCheckBox(name, this);
+        wheels_[static_cast<std::size_t>(w)]->setObjectName(QStringLiteral("Ruota") + name);
         // At their own width: a click beside a box's name does not tick it.
         wheels->addWidget(wheels_[static_cast<std::size_t>(w)], w / 4, w % 4, Qt::AlignLeft);
     }
@@ -186,7 +180,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     // In a scroll area, so that a screen too small for the whole form still reaches all of it.
     content_ = new QWidget;
     auto* layout = new QVBoxLayout(content_);
-    layout->addWidget(archive_);
+    layout->addWidget(archiveLabel());
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(table_, 1);
@@ -222,9 +216,9 @@ QLabel* FormVerifica::errorLabel(const char* name) {
 }
 
 void FormVerifica::drawsChanged() {
-    archive_->setText(QStringLiteral("Archivio: %1 (%2 estrazioni)")
-                          .arg(archiveName())
-                          .arg(draws().wholeDraws()));
+    archiveLabel()->setText(QStringLiteral("Archivio: %1 (%2 estrazioni)")
+                                .arg(archiveName())
+                                .arg(draws().wholeDraws()));
     Intervallo_Change();
     // A result shown is checked again on the archive as it now is.
     if (shown_)
@@ -345,7 +339,8 @@ void FormVerifica::showResult(const ticket::Result& r) {
         for (const ticket::BetWin& bet : win.bets) {
             QList<QStandardItem*> row;
             row << new QStandardItem(QString::number(win.draw))
-                << new QStandardItem(wheelName(win.wheel)) << new QStandardItem(outText(win.out))
+                << new QStandardItem(StatisticsModel::wheelName(win.wheel))
+                << new QStandardItem(outText(win.out))
                 << new QStandardItem(
                        bet.combinations > 1
                            ? QStringLiteral("%1 x%2").arg(betName(bet.bet)).arg(bet.combinations)
@@ -372,10 +367,11 @@ void FormVerifica::SalvaCsv_Click() {
                    QLatin1Char('\n');
     for (const ticket::WheelWin& win : shown_->wins)
         for (const ticket::BetWin& bet : win.bets)
-            text += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
-                        .arg(win.draw)
-                        .arg(wheelName(win.wheel), outText(win.out), betName(bet.bet))
-                        .arg(bet.combinations)
-                        .arg(QString::fromStdString(ticket::euros(bet.cents)));
+            text +=
+                QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+                    .arg(win.draw)
+                    .arg(StatisticsModel::wheelName(win.wheel), outText(win.out), betName(bet.bet))
+                    .arg(bet.combinations)
+                    .arg(QString::fromStdString(ticket::euros(bet.cents)));
     saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);
 }

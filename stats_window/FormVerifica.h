@@ -46,7 +46,6 @@ private:
     void showResult(const ticket::Result& result);
     QString drawText(std::uint64_t draw) const;
 
-    QLabel* archive_;
     QLineEdit* numbers_;
     std::array<QCheckBox*, archive::kWheels> wheels_{};
     QCheckBox* allWheels_;

@@ -5,23 +5,9 @@
 # Usage: frame-close.sh DRUMO
 set -euo pipefail
 drumo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
 # shellcheck source=../support/desktop.sh
 . "$(dirname "$0")/../support/desktop.sh"
-app=
-wm=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    kill "$wm" "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_display
-start_wm
-export QT_QPA_PLATFORM=xcb
-# Read by sanitizer builds only: the window suites look for leaks; at the end of this process the
-# leak scan meets the X11 platform's D-Bus threads, and has been seen to crash on them.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+program_desktop
 
 fail() {
     echo "frame-close: $*"

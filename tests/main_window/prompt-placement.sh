@@ -5,22 +5,10 @@
 # Usage: prompt-placement.sh DRUMO
 set -euo pipefail
 drumo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
 # shellcheck source=../support/desktop.sh
 . "$(dirname "$0")/../support/desktop.sh"
-app=
-wm=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    kill "$wm" "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 screen_size=1280x800 # room beside the main window for the statistics menu's windows
-start_display
-start_wm
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+program_desktop
 
 fail() {
     echo "prompt-placement: $*"

@@ -69,3 +69,18 @@ gone() {
     done
     return 1
 }
+
+# program_desktop: for a script that drives the program ($app, its process id once started) on
+# X11: a work folder ($work), a display and a window manager, all ended on exit.
+program_desktop() {
+    work=$(mktemp -d)
+    app=
+    wm=
+    trap '{ [ -n "$app" ] && kill "$app"; kill "$wm" "$xvfb"; } 2>/dev/null || true; rm -rf "$work"' EXIT
+    start_display
+    start_wm
+    export QT_QPA_PLATFORM=xcb
+    # Read by sanitizer builds only: the window suites look for leaks; at the end of this process
+    # the leak scan meets the X11 platform's D-Bus threads, and has been seen to crash on them.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+}
