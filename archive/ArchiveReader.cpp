@@ -1,7 +1,11 @@
 #include "ArchiveReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace archive {
 namespace {
@@ -117,6 +121,98 @@ bool parseWrittenRecord(const char*& p, const char* end, RecordView& view) {
     return true;
 }
 
+#if defined(__SSE2__)
+// Per byte of v, all ones where it is a decimal digit.
+[[gnu::always_inline]] inline __m128i digitBytes(__m128i v) {
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+}
+
+// Per byte i of the 16 from `at`, the number of a value that starts after it, if bytes i + 1
+// and i + 2 are one or two digits and then not a digit: 0 where that is not a number 1 to 90.
+[[gnu::always_inline]] inline __m128i numbersAfter(const char* at) {
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+    const __m128i nextIsDigit = digitBytes(next);
+    const __m128i secondIsDigit = digitBytes(second);
+    // Each digit 0 to 9 by then, so that the 16-bit shift moves no bit into the next byte.
+    const __m128i tens = _mm_and_si128(_mm_sub_epi8(next, zero), nextIsDigit);
+    const __m128i units = _mm_and_si128(_mm_sub_epi8(second, zero), secondIsDigit);
+    // One digit, or the first of two times ten plus the second: tens + (9 tens + units).
+    const __m128i more = _mm_and_si128(
+        _mm_add_epi8(_mm_add_epi8(_mm_slli_epi16(tens, 3), tens), units), secondIsDigit);
+    const __m128i value = _mm_and_si128(_mm_add_epi8(tens, more), nextIsDigit);
+    return _mm_andnot_si128(_mm_cmpgt_epi8(value, _mm_set1_epi8(90)), value);
+}
+
+// The bytes of v for which `test` holds, as bits.
+template <typename Test> std::uint32_t bitsOf(__m128i low, __m128i high, Test test) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(test(low))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(test(high))) << 16;
+}
+
+// The record as the writer writes it when each value is empty or one or two digits, as every
+// record of real draws is: its values' numbers by lottoNumber's rule, how many are not numbers,
+// and whether all are empty. Its bytes are looked at 16 at a time, so that where the next record
+// starts is found without a branch per byte, and every value's number is worked out at once.
+// False, with nothing consumed, for anything else, or with fewer than 34 bytes from p.
+bool parseWrittenNumbers(const char*& p, const char* end,
+                         std::array<std::uint8_t, kFieldsPerRecord>& numbers, RecordNumbers& read) {
+    if (end - p < 34)
+        return false;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto equal = [](char c) {
+        return [c](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    };
+    const std::uint32_t lineFeeds = bitsOf(low, high, equal('\n'));
+    // "","","","","" CR LF to "nn","nn","nn","nn","nn" CR LF: the line feed at 15 to 25.
+    const int lf = lineFeeds == 0 ? 0 : std::countr_zero(lineFeeds);
+    if (lf < 15 || lf > 25)
+        return false;
+    const std::uint32_t body = (std::uint32_t{1} << (lf - 1)) - 1; // before the CR
+    const std::uint32_t quotes = bitsOf(low, high, equal('"')) & body;
+    const std::uint32_t commas = bitsOf(low, high, equal(',')) & body;
+    const std::uint32_t digits = bitsOf(low, high, digitBytes) & body;
+    // Five values between four commas, each opened by a quote at its start and closed by one at
+    // its end and by no other, holding digits only, at most two: then the record is exactly the
+    // written form, with its CR before the line feed.
+    const std::uint32_t opens = 1u | commas << 1;
+    const std::uint32_t closes = commas >> 1 | std::uint32_t{1} << (lf - 2);
+    std::uint32_t fourth = commas; // the fourth comma, alone if there are four
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    if (p[lf - 1] != '\r' || fourth == 0 || (fourth & (fourth - 1)) != 0 || (opens & closes) != 0 ||
+        quotes != (opens | closes) || (quotes | commas | digits) != body ||
+        (digits & digits >> 1 & digits >> 2) != 0)
+        return false;
+    // The numbers after every byte, read at the opening quotes.
+    alignas(16) std::array<std::uint8_t, 32> after;
+    _mm_store_si128(reinterpret_cast<__m128i*>(after.data()), numbersAfter(p));
+    _mm_store_si128(reinterpret_cast<__m128i*>(after.data() + 16), numbersAfter(p + 16));
+    unsigned notNumbers = 0;
+    std::uint32_t next = opens;
+#pragma GCC unroll 5
+    for (std::size_t f = 0; f < kFieldsPerRecord; ++f) {
+        const std::uint8_t n = after[static_cast<std::size_t>(std::countr_zero(next)) % 32];
+        next &= next - 1;
+        numbers[f] = n;
+        notNumbers += n == 0;
+    }
+    read.notNumbers = notNumbers;
+    read.empty = digits == 0;
+    p += lf + 1;
+    return true;
+}
+#else
+bool parseWrittenNumbers(const char*&, const char*, std::array<std::uint8_t, kFieldsPerRecord>&,
+                         RecordNumbers&) {
+    return false;
+}
+#endif
+
 } // namespace
 
 ArchiveReader::ArchiveReader(const std::string& path, std::size_t bufferSize, FileOps& ops,
@@ -206,6 +302,19 @@ const RecordView& ArchiveReader::readRecordView() {
                           offset());
         fill();
     }
+}
+
+RecordNumbers
+ArchiveReader::readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers) {
+    RecordNumbers read;
+    const char* p = buffer_.data() + pos_;
+    if (parseWrittenNumbers(p, buffer_.data() + end_, numbers, read)) {
+        pos_ = static_cast<std::size_t>(p - buffer_.data());
+        ++recordsRead_;
+        lastEnding_ = RecordEnding::Terminated;
+        return read;
+    }
+    return toNumbers(readRecordView(), numbers);
 }
 
 void ArchiveReader::readRecord(Record& record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileOps.h"
+#include "Number.h"
 #include "Record.h"
 
 #include <array>
@@ -46,6 +47,10 @@ public:
         readRecord(record);
         return record;
     }
+    // The next record as its values' lotto numbers (toNumbers), for readers that want nothing
+    // else: a record as the writer writes it is taken straight from its bytes. Throws as
+    // readRecordView does.
+    RecordNumbers readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers);
 
     // How the record read last ended.
     RecordEnding lastEnding() const { return lastEnding_; }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Record.h"
+
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,6 +38,27 @@ inline std::optional<int> lottoNumber(std::string_view text) {
     if (value < 1)
         return std::nullopt;
     return value;
+}
+
+// A record's values as numbers, 0 for each that is not one.
+struct RecordNumbers {
+    unsigned notNumbers = 0; // values that are not numbers
+    bool empty = false;      // every value empty
+};
+inline RecordNumbers toNumbers(const RecordView& record,
+                               std::array<std::uint8_t, kFieldsPerRecord>& numbers) {
+    std::size_t lengths = 0;
+    RecordNumbers read;
+    // Written out, which GCC does not do by itself at -O2: a few hundredths of the figures.
+#pragma GCC unroll 5
+    for (std::size_t f = 0; f < numbers.size(); ++f) {
+        const int n = lottoNumber(record[f]).value_or(0);
+        numbers[f] = static_cast<std::uint8_t>(n);
+        read.notNumbers += n == 0;
+        lengths |= record[f].size();
+    }
+    read.empty = lengths == 0;
+    return read;
 }
 
 } // namespace archive

@@ -8,24 +8,6 @@
 namespace stats {
 namespace {
 
-// A record's values as numbers, 0 for each that is not one; returns how many are not, and
-// whether the record is all empty.
-unsigned toNumbers(const archive::RecordView& record,
-                   std::array<std::uint8_t, archive::kFieldsPerRecord>& numbers, bool& empty) {
-    std::size_t lengths = 0;
-    unsigned notNumbers = 0;
-    // Written out, which GCC does not do by itself at -O2: a few hundredths of the whole.
-#pragma GCC unroll 5
-    for (std::size_t f = 0; f < numbers.size(); ++f) {
-        const int n = archive::lottoNumber(record[f]).value_or(0);
-        numbers[f] = static_cast<std::uint8_t>(n);
-        notNumbers += n == 0;
-        lengths |= record[f].size();
-    }
-    empty = lengths == 0;
-    return notNumbers;
-}
-
 // Where pair (a, b), a < b, starts its row: pairIndex(a, b) is kRowStart[a] + b.
 constexpr std::array<int, kNumbers + 1> kRowStart = [] {
     std::array<int, kNumbers + 1> rows{};
@@ -89,10 +71,23 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         throw archive::Failure(archive::Failure::Kind::Read,
                                "more draws than the statistics can count");
     ++records_;
-    bool empty = false;
-    const unsigned notNumbers = toNumbers(record, drawNumbers_[wheel_], empty);
-    if (!empty) {
-        wheels_[wheel_].notNumbers += notNumbers;
+    const archive::RecordNumbers read = archive::toNumbers(record, drawNumbers_[wheel_]);
+    if (!read.empty) {
+        wheels_[wheel_].notNumbers += read.notNumbers;
+        countedWheels_ |= 1u << wheel_;
+    }
+    if (++wheel_ == kWheels)
+        settleDraw();
+}
+
+void StatisticsBuilder::addNext(archive::ArchiveReader& reader) {
+    if (draw_ == 0)
+        throw archive::Failure(archive::Failure::Kind::Read,
+                               "more draws than the statistics can count");
+    const archive::RecordNumbers read = reader.readRecordNumbers(drawNumbers_[wheel_]);
+    ++records_;
+    if (!read.empty) {
+        wheels_[wheel_].notNumbers += read.notNumbers;
         countedWheels_ |= 1u << wheel_;
     }
     if (++wheel_ == kWheels)
@@ -294,10 +289,9 @@ Statistics StatisticsBuilder::result() const {
 
 void DrawLog::add(const archive::RecordView& record) {
     ++records_;
-    bool empty = false;
-    const unsigned notNumbers = toNumbers(record, open_.numbers[openRecords_], empty);
-    if (!empty) {
-        open_.notNumbers[openRecords_] = static_cast<std::uint8_t>(notNumbers);
+    const archive::RecordNumbers read = archive::toNumbers(record, open_.numbers[openRecords_]);
+    if (!read.empty) {
+        open_.notNumbers[openRecords_] = static_cast<std::uint8_t>(read.notNumbers);
         open_.counted |= static_cast<std::uint16_t>(1u << openRecords_);
     }
     if (++openRecords_ < kWheels)
@@ -345,7 +339,7 @@ Statistics computeStatistics(const std::string& path, const Options& options) {
         archive::ArchiveReader reader(path);
         if (options.lastDraws == 0) {
             while (!reader.atEnd())
-                builder.add(reader.readRecordView());
+                builder.addNext(reader);
         } else {
             while (!reader.atEnd())
                 log.add(reader.readRecordView());

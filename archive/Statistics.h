@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveReader.h"
 #include "Record.h"
 #include "Wheels.h"
 
@@ -109,6 +110,9 @@ public:
     explicit StatisticsBuilder(bool allWheels = true, bool pairs = false);
     // Throws archive::Failure(Read) past 4,294,967,295 draws.
     void add(const archive::RecordView& record);
+    // The reader's next record, read as numbers only: what the figures of a whole archive
+    // take, at less cost than the values.
+    void addNext(archive::ArchiveReader& reader);
     // The archive's draw `archiveDraw` (from 1), for figures over a range of draws: the first
     // one added is the range's first counted draw.
     void addDraw(const DrawNumbers& draw, std::uint32_t archiveDraw);
@@ -213,6 +217,9 @@ public:
     explicit DrawLog(std::size_t keep = 0)
         : keep_(keep) {}
     void add(const archive::RecordView& record);
+    // The reader's next record, read as numbers only: what the figures of a whole archive
+    // take, at less cost than the values.
+    void addNext(archive::ArchiveReader& reader);
     void add(const archive::Record& record);
     std::uint64_t records() const { return records_; }
     // Draws, a partial last one included, and whole draws only.

@@ -1,8 +1,10 @@
 // Any bytes in: whole records or a read failure out, never a crash, a hang or a leak. The same
 // bytes read through a tiny buffer and through a large one give the same records and the same
-// failure, so the refill logic cannot change what is read.
+// failure, so the refill logic cannot change what is read; read as numbers, they give the
+// numbers of those records, with the same failure.
 #include "ArchiveReader.h"
 #include "MemoryFile.h"
+#include "Number.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,44 @@ struct Outcome {
     std::vector<archive::Record> records;
     std::optional<std::uint64_t> failedAt;
 };
+
+struct NumbersOutcome {
+    std::vector<std::array<std::uint8_t, archive::kFieldsPerRecord>> numbers;
+    std::optional<std::uint64_t> failedAt;
+    bool operator==(const NumbersOutcome&) const = default;
+};
+
+NumbersOutcome readNumbers(std::string_view bytes, std::size_t bufferSize) {
+    MemoryFile file(bytes, bufferSize);
+    archive::ArchiveReader reader("fuzz", bufferSize, file);
+    NumbersOutcome outcome;
+    try {
+        while (!reader.atEnd()) {
+            std::array<std::uint8_t, archive::kFieldsPerRecord> numbers{};
+            const archive::RecordNumbers read = reader.readRecordNumbers(numbers);
+            unsigned notNumbers = 0;
+            for (const std::uint8_t n : numbers)
+                notNumbers += n == 0;
+            if (read.notNumbers != notNumbers)
+                std::abort();
+            outcome.numbers.push_back(numbers);
+        }
+    } catch (const archive::Failure& failure) {
+        outcome.failedAt = failure.offset();
+    }
+    return outcome;
+}
+
+NumbersOutcome numbersOf(const Outcome& outcome) {
+    NumbersOutcome numbers{{}, outcome.failedAt};
+    for (const archive::Record& record : outcome.records) {
+        std::array<std::uint8_t, archive::kFieldsPerRecord> n{};
+        for (std::size_t f = 0; f < n.size(); ++f)
+            n[f] = static_cast<std::uint8_t>(archive::lottoNumber(record[f]).value_or(0));
+        numbers.numbers.push_back(n);
+    }
+    return numbers;
+}
 
 Outcome readAll(std::string_view bytes, std::size_t bufferSize, std::size_t largestRead) {
     MemoryFile file(bytes, largestRead);
@@ -39,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome small = readAll(bytes, smallBuffer, smallBuffer);
     const Outcome large = readAll(bytes, archive::ArchiveReader::kDefaultBufferSize, bytes.size());
     if (small.records != large.records || small.failedAt != large.failedAt)
+        std::abort();
+    const NumbersOutcome expected = numbersOf(large);
+    if (readNumbers(bytes, smallBuffer) != expected ||
+        readNumbers(bytes, archive::ArchiveReader::kDefaultBufferSize) != expected)
         std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "Number.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,96 @@ TEST(ArchiveFormat, AnyValueReadsBackWhole) {
         for (std::size_t i = 0; i < written.size(); ++i)
             ASSERT_EQ(outcome.records[i], written[i]) << "record " << i;
     }
+}
+
+// Reads the file twice, as numbers and as values, and expects the same of each record: its
+// values' numbers by the one number rule, where the record ends, how it ends, and the same
+// failure at the same offset.
+void expectNumbersAsValuesGiveThem(const std::string& path, std::size_t bufferSize,
+                                   const std::string& name) {
+    ArchiveReader numbers(path, bufferSize);
+    ArchiveReader values(path, bufferSize);
+    std::size_t record = 0;
+    for (;; ++record) {
+        const std::string where = name + ", buffer " + std::to_string(bufferSize) + ", record " +
+                                  std::to_string(record + 1);
+        ASSERT_EQ(numbers.atEnd(), values.atEnd()) << where;
+        if (values.atEnd())
+            break;
+        std::optional<std::uint64_t> valuesFailed, numbersFailed;
+        archive::RecordView view;
+        try {
+            view = values.readRecordView();
+        } catch (const Failure& failure) {
+            valuesFailed = failure.offset();
+        }
+        std::array<std::uint8_t, archive::kFieldsPerRecord> read{};
+        archive::RecordNumbers got;
+        try {
+            got = numbers.readRecordNumbers(read);
+        } catch (const Failure& failure) {
+            numbersFailed = failure.offset();
+        }
+        ASSERT_EQ(numbersFailed, valuesFailed) << where;
+        if (valuesFailed)
+            break;
+        std::array<std::uint8_t, archive::kFieldsPerRecord> expected{};
+        const archive::RecordNumbers fromValues = archive::toNumbers(view, expected);
+        EXPECT_EQ(read, expected) << where;
+        EXPECT_EQ(got.notNumbers, fromValues.notNumbers) << where;
+        EXPECT_EQ(got.empty, fromValues.empty) << where;
+        EXPECT_EQ(numbers.offset(), values.offset()) << where;
+        EXPECT_EQ(numbers.lastEnding(), values.lastEnding()) << where;
+    }
+}
+
+TEST(ArchiveFormat, NumbersReadAsTheValuesGiveThem) {
+    // Records as written, the form read straight from the bytes, and each way out of it.
+    const std::vector<std::pair<const char*, std::string>> records = {
+        {"two digits", "\"58\",\"22\",\"47\",\"49\",\"69\"\r\n"},
+        {"one digit", "\"1\",\"2\",\"3\",\"4\",\"9\"\r\n"},
+        {"a missing wheel", "\"\",\"\",\"\",\"\",\"\"\r\n"},
+        {"zeros and the bounds", "\"0\",\"00\",\"05\",\"90\",\"91\"\r\n"},
+        {"more than two digits", "\"007\",\"100\",\"3\",\"4\",\"5\"\r\n"},
+        {"blanks and letters", "\" 5\",\"5 \",\"a\",\"1a\",\"+1\"\r\n"},
+        {"some values empty", "\"\",\"7\",\"\",\"77\",\"\"\r\n"},
+        {"a doubled quote", "\"1\"\"\",\"2\",\"3\",\"4\",\"5\"\r\n"},
+        {"a comma inside", "\"1,2\",\"2\",\"3\",\"4\",\"5\"\r\n"},
+        {"line feed alone", "\"1\",\"2\",\"3\",\"4\",\"5\"\n"},
+        {"carriage return alone", "\"1\",\"2\",\"3\",\"4\",\"5\"\r"},
+        {"a line feed inside", "\"1\",\"2\n\",\"3\",\"4\",\"5\"\r\n"},
+        {"a sixth value", "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\"\r\n"},
+        {"four values", "\"1\",\"2\",\"3\",\"4\"\r\n"},
+        {"blank between values", "\"1\", \"2\",\"3\",\"4\",\"5\"\r\n"},
+        {"text after a quote", "\"1\"x,\"2\",\"3\",\"4\",\"5\"\r\n"},
+        {"unquoted", "12,5,77,40,3\r\n"},
+        {"a NUL", "\"1\",\"\0\",\"3\",\"4\",\"5\"\r\n"s},
+    };
+    TempDir dir;
+    const std::string path = dir.file("numbers.txt");
+    const auto check = [&](const std::string& bytes, const std::string& name) {
+        writeBytes(path, bytes);
+        for (std::size_t bufferSize :
+             {std::size_t{1}, std::size_t{7}, std::size_t{40}, ArchiveReader::kDefaultBufferSize})
+            expectNumbersAsValuesGiveThem(path, bufferSize, name);
+    };
+    // Each record between records as written, so that it is read with data on both sides,
+    // and at the very end of the data, with and without its line end.
+    const std::string plain = records[0].second + records[1].second;
+    for (const auto& [name, bytes] : records) {
+        check(plain + bytes + plain, name);
+        check(plain + bytes, std::string(name) + " at the end");
+        check(plain + bytes.substr(0, bytes.size() - 1), std::string(name) + " cut short");
+    }
+    for (const ReadCase& c : kReadCases)
+        check(c.bytes, c.name);
+    // And a long run of them in any order, which crosses buffer boundaries everywhere.
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<std::size_t> pick(0, records.size() - 1);
+    std::string mixed;
+    for (int i = 0; i < 3000; ++i)
+        mixed += records[pick(random)].second;
+    check(mixed, "mixed");
 }
 
 TEST(ArchiveFormat, FailureNamesTheRecordNumber) {
