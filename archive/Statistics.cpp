@@ -118,6 +118,7 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
     // "All wheels" sees the draw's numbers as they come, wheel after wheel; a number already
     // seen in the draw (about one time in four) leaves its figures as they are, with no branch.
     const std::uint32_t allCounted = all_.draws + 1;
+    const std::uint32_t draw = draw_; // kept in a register: the writes below might alias it
     for (std::size_t w = 0; w < kWheels; ++w) {
         if ((countedWheels_ & (1u << w)) == 0)
             continue;
@@ -132,7 +133,7 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
                 s.maxGap = std::max(s.maxGap, gap);
                 s.lastSeen = allCounted;
             }
-            r.see(n, counted, draw_);
+            r.see(n, counted, draw);
         }
         if (pairs_)
             collectPairs(w, counted);
@@ -149,7 +150,7 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
         all_.draws = allCounted;
     countedWheels_ = 0;
     wheel_ = 0;
-    ++draw_;
+    draw_ = draw_ < kLastDraw ? draw_ + 1 : 0;
 }
 
 void StatisticsBuilder::collectPairs(std::size_t w, std::uint32_t counted) {
@@ -157,32 +158,11 @@ void StatisticsBuilder::collectPairs(std::size_t w, std::uint32_t counted) {
     const std::size_t at = block_.draws * kWheels + w;
     std::array<std::uint16_t, 10>& pairs = block_.pairs[at];
     block_.counted[at] = counted;
-    // Nearly always five different numbers (values that are not numbers aside): the ten pairs
-    // straight from the table, with no order to put them in and no test.
-    std::uint64_t low = 0, high = 0, twice = 0;
-    for (const std::uint8_t number : n) {
-        const std::uint64_t lowBit = number < 64 ? std::uint64_t{1} << number : 0;
-        const std::uint64_t highBit = number >= 64 ? std::uint64_t{1} << (number - 64) : 0;
-        twice |= (low & lowBit & ~std::uint64_t{1}) | (high & highBit);
-        low |= lowBit;
-        high |= highBit;
-    }
-    if (twice == 0) {
-        pairs = {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
-                 kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
-                 kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
-        return;
-    }
-    // A number twice: each pair once, the rest of the ten in the slot never read.
-    pairs.fill(static_cast<std::uint16_t>(kPairs));
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n.size(); ++i)
-        for (std::size_t j = i + 1; j < n.size(); ++j) {
-            const std::uint16_t pair = kPairOf[n[i]][n[j]];
-            if (pair != kPairs && std::find(pairs.begin(), pairs.begin() + static_cast<long>(count),
-                                            pair) == pairs.begin() + static_cast<long>(count))
-                pairs[count++] = pair;
-        }
+    // The ten pairs straight from the table, with no order to put them in and no test: a
+    // number twice gives a pair twice, which its count takes once.
+    pairs = {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
+             kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
+             kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
 }
 
 void StatisticsBuilder::countPairs() {
@@ -198,9 +178,10 @@ void StatisticsBuilder::countPairs() {
 #pragma GCC unroll 10
             for (const std::uint16_t pair : block_.pairs[at]) {
                 PairSlot& s = wheel[pair];
-                s.maxGap = std::max(s.maxGap, counted - 1 - s.lastSeen);
+                const auto gap = static_cast<std::int32_t>(counted - 1 - s.lastSeen);
+                s.maxGap = std::max(s.maxGap, gap);
+                s.frequency += gap >= 0;
                 s.lastSeen = counted;
-                ++s.frequency;
             }
         }
     }
@@ -215,8 +196,8 @@ void StatisticsBuilder::countPairs() {
 #pragma GCC unroll 10
                 for (const std::uint16_t pair : block_.pairs[at]) {
                     AllPairSlot& s = allPairs_[pair];
-                    const std::uint32_t gap = s.lastSeen == counted ? 0 : counted - 1 - s.lastSeen;
-                    s.maxGap = std::max(s.maxGap, gap);
+                    s.maxGap =
+                        std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
                     s.lastSeen = counted;
                 }
             }
@@ -273,7 +254,8 @@ Statistics StatisticsBuilder::result() const {
                 PairStats& figures = s.pairs[w * kPairs + p];
                 figures.frequency = slot.frequency;
                 figures.currentDelay = draws - slot.lastSeen;
-                figures.maxDelay = std::max<std::uint64_t>(slot.maxGap, figures.currentDelay);
+                figures.maxDelay =
+                    std::max(static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay);
                 if (allWheels_)
                     s.pairs[kAllWheels * kPairs + p].frequency += slot.frequency;
             }
@@ -281,7 +263,8 @@ Statistics StatisticsBuilder::result() const {
         for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {
             PairStats& figures = s.pairs[kAllWheels * kPairs + p];
             figures.currentDelay = all_.draws - allPairs_[p].lastSeen;
-            figures.maxDelay = std::max<std::uint64_t>(allPairs_[p].maxGap, figures.currentDelay);
+            figures.maxDelay =
+                std::max(static_cast<std::uint64_t>(allPairs_[p].maxGap), figures.currentDelay);
         }
     }
     return s;

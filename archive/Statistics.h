@@ -108,7 +108,7 @@ struct DrawNumbers {
 class StatisticsBuilder {
 public:
     explicit StatisticsBuilder(bool allWheels = true, bool pairs = false);
-    // Throws archive::Failure(Read) past 4,294,967,295 draws.
+    // Throws archive::Failure(Read) past 2,147,483,647 draws.
     void add(const archive::RecordView& record);
     // The reader's next record, read as numbers only: what the figures of a whole archive
     // take, at less cost than the values.
@@ -159,14 +159,16 @@ private:
     // The figures as they stand, every draw settled.
     Statistics result() const;
 
+    // A gap is signed: a pair met again in its draw has a gap of -1 there, which leaves its
+    // figures as they are, with no test.
     struct PairSlot {
         std::uint32_t frequency = 0;
         std::uint32_t lastSeen = 0;
-        std::uint32_t maxGap = 0;
+        std::int32_t maxGap = 0;
     };
     struct AllPairSlot {
         std::uint32_t lastSeen = 0;
-        std::uint32_t maxGap = 0;
+        std::int32_t maxGap = 0;
     };
     // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
     // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
@@ -195,6 +197,7 @@ private:
     std::uint64_t records_ = 0;
     std::size_t wheel_ = 0;  // of the next record, from 0
     std::uint32_t draw_ = 1; // the archive draw of the next record; 0 once past the last
+    static constexpr std::uint32_t kLastDraw = 0x7fffffff; // so that a gap fits a signed int
     // The open draw's values as numbers, 0 for any that is not one, and as bits the wheels
     // whose record counts. Counting a value writes where only the value says; a draw's worth
     // of those writes at a time, apart from the reading, costs less than each in its turn.
