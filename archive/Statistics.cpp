@@ -38,9 +38,10 @@ std::pair<int, int> pairAt(int index) {
     return {a, index - kRowStart[static_cast<std::size_t>(a)]};
 }
 
-StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs)
+StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
     : allWheels_(allWheels)
-    , pairs_(pairs) {
+    , pairs_(pairs)
+    , numbers_(numbers) {
     if (pairs_) {
         // Each with one slot more, never read, for what is not a pair.
         wheelPairs_.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
@@ -108,13 +109,15 @@ void StatisticsBuilder::addDraw(const DrawNumbers& draw, std::uint32_t archiveDr
 }
 
 void StatisticsBuilder::settleDraw() {
-    if (allWheels_)
-        settleDraw<true>();
+    if (!numbers_)
+        settleDraw<false, false>();
+    else if (allWheels_)
+        settleDraw<true, true>();
     else
-        settleDraw<false>();
+        settleDraw<false, true>();
 }
 
-template <bool kAll> void StatisticsBuilder::settleDraw() {
+template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw() {
     // "All wheels" sees the draw's numbers as they come, wheel after wheel; a number already
     // seen in the draw (about one time in four) leaves its figures as they are, with no branch.
     const std::uint32_t allCounted = all_.draws + 1;
@@ -124,16 +127,18 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
             continue;
         Running& r = wheels_[w];
         const std::uint32_t counted = ++r.draws;
+        if constexpr (kNumbers) {
 #pragma GCC unroll 5
-        for (const std::uint8_t n : drawNumbers_[w]) {
-            if (kAll) {
-                AllWheels::Slot& s = all_.perNumber[n];
-                const std::uint32_t gap =
-                    s.lastSeen == allCounted ? 0 : allCounted - 1 - s.lastSeen;
-                s.maxGap = std::max(s.maxGap, gap);
-                s.lastSeen = allCounted;
+            for (const std::uint8_t n : drawNumbers_[w]) {
+                if (kAll) {
+                    AllWheels::Slot& s = all_.perNumber[n];
+                    const std::uint32_t gap =
+                        s.lastSeen == allCounted ? 0 : allCounted - 1 - s.lastSeen;
+                    s.maxGap = std::max(s.maxGap, gap);
+                    s.lastSeen = allCounted;
+                }
+                r.see(n, counted, draw);
             }
-            r.see(n, counted, draw);
         }
         if (pairs_)
             collectPairs(w, counted);
@@ -146,7 +151,7 @@ template <bool kAll> void StatisticsBuilder::settleDraw() {
         if (++block_.draws == kBlockDraws)
             countPairs();
     }
-    if (kAll && countedWheels_ != 0)
+    if (allWheels_ && countedWheels_ != 0)
         all_.draws = allCounted;
     countedWheels_ = 0;
     wheel_ = 0;
@@ -224,14 +229,20 @@ Statistics StatisticsBuilder::result() const {
     Statistics s;
     s.records = records_;
     s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
-    for (std::size_t w = 0; w < kWheels; ++w)
-        s.wheels[w] = wheels_[w].result();
+    for (std::size_t w = 0; w < kWheels; ++w) {
+        if (numbers_) {
+            s.wheels[w] = wheels_[w].result();
+        } else {
+            s.wheels[w].draws = wheels_[w].draws;
+            s.wheels[w].notNumbers = wheels_[w].notNumbers;
+        }
+    }
     if (allWheels_) {
         WheelStats& all = s.wheels[kAllWheels];
         all.draws = all_.draws;
         for (std::size_t w = 0; w < kWheels; ++w)
             all.notNumbers += s.wheels[w].notNumbers;
-        for (std::size_t n = 1; n <= kNumbers; ++n) {
+        for (std::size_t n = 1; numbers_ && n <= kNumbers; ++n) {
             NumberStats& figures = all.numbers[n];
             for (std::size_t w = 0; w < kWheels; ++w) {
                 const NumberStats& onWheel = s.wheels[w].numbers[n];
@@ -296,7 +307,7 @@ void DrawLog::add(const archive::Record& record) {
 }
 
 Statistics DrawLog::statistics(const Options& options) const {
-    StatisticsBuilder builder(options.allWheels, options.pairs);
+    StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
     const std::uint64_t held = draws_.size() + (openRecords_ > 0);
     const std::uint64_t taken =
         options.lastDraws == 0 ? held : std::min<std::uint64_t>(options.lastDraws, held);
@@ -315,7 +326,7 @@ Statistics DrawLog::statistics(const Options& options) const {
 
 Statistics computeStatistics(const std::string& path, const Options& options) {
     // Every draw streams through the counting; a range needs its draws kept until the end.
-    StatisticsBuilder builder(options.allWheels, options.pairs);
+    StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
     DrawLog log(static_cast<std::size_t>(options.lastDraws));
     std::optional<std::string> failure;
     try {

@@ -65,6 +65,9 @@ struct Options {
     bool pairs = false;
     // The last this many draws of the archive (a partial last draw counting as one); 0 for all.
     std::uint64_t lastDraws = 0;
+    // Without the numbers (left all zero, the draws and the values that are not numbers
+    // aside) the pairs cost less, for callers that show only them.
+    bool numbers = true;
 };
 
 struct NumberStats {
@@ -107,7 +110,7 @@ struct DrawNumbers {
 // Takes the records in archive order, one at a time, or whole draws.
 class StatisticsBuilder {
 public:
-    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false);
+    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true);
     // Throws archive::Failure(Read) past 2,147,483,647 draws.
     void add(const archive::RecordView& record);
     // The reader's next record, read as numbers only: what the figures of a whole archive
@@ -150,7 +153,7 @@ private:
 
     // Counts the open draw's numbers, and for "all wheels" each of them once.
     void settleDraw();
-    template <bool kAll> void settleDraw();
+    template <bool kAll, bool kNumbers> void settleDraw();
     // Puts the open draw's pairs of wheel w, its `counted`-th counted draw, into the block.
     void collectPairs(std::size_t w, std::uint32_t counted);
     // Counts the block's pairs: wheel by wheel, so that one wheel's figures at a time are in
@@ -205,6 +208,7 @@ private:
     unsigned countedWheels_ = 0;
     bool allWheels_;
     bool pairs_;
+    bool numbers_;
     std::uint64_t firstDraw_ = 0;
     // kWheels * (kPairs + 1), and kPairs + 1 for all wheels, when pairs are wanted.
     std::vector<PairSlot> wheelPairs_;

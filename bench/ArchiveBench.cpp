@@ -60,13 +60,19 @@ void BM_Writer(benchmark::State& state) {
 BENCHMARK(BM_Writer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The statistics core over the same archives as the bare reader above, for their ratio. The
-// third argument asks for the pairs too.
+// third argument asks for the pairs too (1), or for the pairs alone, as the tool gives them (2).
+stats::Options benchOptions(const benchmark::State& state) {
+    stats::Options options;
+    options.allWheels = state.range(1) != 0;
+    options.pairs = state.range(2) != 0;
+    options.numbers = state.range(2) != 2;
+    return options;
+}
 void BM_Statistics(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
     const std::string& path = BenchInputs::get().archive(times);
     for (auto _ : state) {
-        const stats::Statistics figures =
-            stats::computeStatistics(path, {state.range(1) != 0, state.range(2) != 0, 0});
+        const stats::Statistics figures = stats::computeStatistics(path, benchOptions(state));
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);
@@ -80,8 +86,7 @@ void BM_Statistics(benchmark::State& state) {
 void BM_StatisticsAgainstReader(benchmark::State& state) {
     const std::string& path = BenchInputs::get().archive(static_cast<int>(state.range(0)));
     timeAgainstReader(state, path, [&] {
-        const stats::Statistics figures =
-            stats::computeStatistics(path, {state.range(1) != 0, state.range(2) != 0, 0});
+        const stats::Statistics figures = stats::computeStatistics(path, benchOptions(state));
         if (figures.failure) {
             std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
             std::exit(2);
@@ -91,6 +96,7 @@ void BM_StatisticsAgainstReader(benchmark::State& state) {
 BENCHMARK(BM_StatisticsAgainstReader)
     ->Args({10, 0, 0})
     ->Args({10, 1, 0})
+    ->Args({10, 1, 2})
     ->Args({10, 1, 1})
     ->Unit(benchmark::kMillisecond);
 

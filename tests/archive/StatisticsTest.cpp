@@ -2,6 +2,7 @@
 #include "History.h"
 #include "HistoryCounts.h"
 #include "Number.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,43 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
             ASSERT_EQ(got.frequency, w < 10 ? c.frequency : sums[pair]) << w << ": " << pair;
             ASSERT_EQ(got.currentDelay, c.run) << w << ": " << pair;
             ASSERT_EQ(got.maxDelay, c.longest) << w << ": " << pair;
+        }
+    }
+
+    // Read from the archive the history makes, as numbers straight from its bytes, with the
+    // numbers or without them, the figures are the same.
+    TempDir dir;
+    const std::string path = dir.file("history.txt");
+    std::string bytes;
+    for (const Record& record : history::toRecords(history::parse(text)))
+        archive::appendFormattedRecord(bytes, record);
+    writeBytes(path, bytes);
+    stats::Options options;
+    options.pairs = true;
+    for (const bool numbers : {true, false}) {
+        options.numbers = numbers;
+        const stats::Statistics read = stats::computeStatistics(path, options);
+        ASSERT_FALSE(read.failure);
+        EXPECT_EQ(read.records, s.records);
+        ASSERT_EQ(read.pairs.size(), s.pairs.size());
+        for (std::size_t p = 0; p < s.pairs.size(); ++p) {
+            ASSERT_EQ(read.pairs[p].frequency, s.pairs[p].frequency) << p;
+            ASSERT_EQ(read.pairs[p].currentDelay, s.pairs[p].currentDelay) << p;
+            ASSERT_EQ(read.pairs[p].maxDelay, s.pairs[p].maxDelay) << p;
+        }
+        for (int w = 0; w <= stats::kAllWheels; ++w) {
+            const stats::WheelStats& got = read.wheels[static_cast<std::size_t>(w)];
+            const stats::WheelStats& want = s.wheels[static_cast<std::size_t>(w)];
+            EXPECT_EQ(got.draws, want.draws) << w;
+            EXPECT_EQ(got.notNumbers, want.notNumbers) << w;
+            for (int n = 1; n <= stats::kNumbers; ++n) {
+                const stats::NumberStats& a = got.numbers[static_cast<std::size_t>(n)];
+                const stats::NumberStats& b = want.numbers[static_cast<std::size_t>(n)];
+                EXPECT_EQ(a.frequency, numbers ? b.frequency : 0) << w << "/" << n;
+                EXPECT_EQ(a.currentDelay, numbers ? b.currentDelay : 0) << w << "/" << n;
+                EXPECT_EQ(a.maxDelay, numbers ? b.maxDelay : 0) << w << "/" << n;
+                EXPECT_EQ(a.lastDraw, numbers ? b.lastDraw : std::nullopt) << w << "/" << n;
+            }
         }
     }
 }

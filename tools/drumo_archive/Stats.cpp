@@ -58,10 +58,10 @@ void writeRow(std::ostream& out, Format format, const std::string& wheel, int a,
 } // namespace
 
 int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err) {
-    // Pairs are given for all wheels too, numbers only when asked.
+    // Pairs are given for all wheels too, numbers only when asked; the pairs alone.
     const bool allWheels = request.wheel == stats::kAllWheels || (request.pairs && !request.wheel);
-    const stats::Options options{allWheels, request.pairs, request.lastDraws};
-    stats::StatisticsBuilder builder(options.allWheels, options.pairs);
+    const stats::Options options{allWheels, request.pairs, request.lastDraws, !request.pairs};
+    stats::StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
     stats::DrawLog log(static_cast<std::size_t>(request.lastDraws));
     const Reading reading =
         readArchive(request.archive, [&](std::size_t, const archive::RecordView& record) {
