@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // The archives the benchmarks read: the public history converted to an archive, once (1x), and
 // repeated 10 and 40 times. Made on first use in a folder of their own, removed at exit.
@@ -79,11 +81,14 @@ private:
 };
 
 // `work` and the bare reader of the archive at `path`, taken in turns in each iteration so that
-// both meet the machine in the same state: the counter "ratio" is work's time over the reader's,
-// summed over the iterations. The time shown is the two together.
+// both meet the machine in the same state. The counter "ratio" is the median over the iterations
+// of work's time over the reader's in that iteration: a shared machine that slows down for a
+// while moves it least. "ratio_of_sums" is the two times summed over the iterations. The time
+// shown is the two together.
 template <typename Work>
 void timeAgainstReader(benchmark::State& state, const std::string& path, Work&& work) {
     double reading = 0, working = 0;
+    std::vector<double> ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -95,8 +100,14 @@ void timeAgainstReader(benchmark::State& state, const std::string& path, Work&& 
         const auto read = Clock::now();
         work();
         const auto worked = Clock::now();
-        reading += std::chrono::duration<double>(read - start).count();
-        working += std::chrono::duration<double>(worked - read).count();
+        const double r = std::chrono::duration<double>(read - start).count();
+        const double w = std::chrono::duration<double>(worked - read).count();
+        reading += r;
+        working += w;
+        ratios.push_back(w / r);
     }
-    state.counters["ratio"] = working / reading;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    state.counters["ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    state.counters["ratio_of_sums"] = working / reading;
 }
