@@ -146,7 +146,7 @@ bool parseWrittenRecord(const char*& p, const char* end, RecordView& view) {
     return _mm_andnot_si128(_mm_cmpgt_epi8(value, _mm_set1_epi8(90)), value);
 }
 
-// The bytes of v for which `test` holds, as bits.
+// Which of the 32 bytes in low and high `test` holds for, as bits.
 template <typename Test> std::uint32_t bitsOf(__m128i low, __m128i high, Test test) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(test(low))) |
            static_cast<std::uint32_t>(_mm_movemask_epi8(test(high))) << 16;
