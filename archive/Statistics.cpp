@@ -65,14 +65,16 @@ WheelStats StatisticsBuilder::Running::result() const {
     return w;
 }
 
-void StatisticsBuilder::add(const archive::RecordView& record) {
+void StatisticsBuilder::checkRoom() const {
     // The running figures are 32-bit, to stay in the cache beside the reader's buffer: past
     // their last draw (an archive of hundreds of gigabytes) they stop rather than wrap.
     if (draw_ == 0)
         throw archive::Failure(archive::Failure::Kind::Read,
                                "more draws than the statistics can count");
+}
+
+void StatisticsBuilder::take(const archive::RecordNumbers& read) {
     ++records_;
-    const archive::RecordNumbers read = archive::toNumbers(record, drawNumbers_[wheel_]);
     if (!read.empty) {
         wheels_[wheel_].notNumbers += read.notNumbers;
         countedWheels_ |= 1u << wheel_;
@@ -81,18 +83,14 @@ void StatisticsBuilder::add(const archive::RecordView& record) {
         settleDraw();
 }
 
+void StatisticsBuilder::add(const archive::RecordView& record) {
+    checkRoom();
+    take(archive::toNumbers(record, drawNumbers_[wheel_]));
+}
+
 void StatisticsBuilder::addNext(archive::ArchiveReader& reader) {
-    if (draw_ == 0)
-        throw archive::Failure(archive::Failure::Kind::Read,
-                               "more draws than the statistics can count");
-    const archive::RecordNumbers read = reader.readRecordNumbers(drawNumbers_[wheel_]);
-    ++records_;
-    if (!read.empty) {
-        wheels_[wheel_].notNumbers += read.notNumbers;
-        countedWheels_ |= 1u << wheel_;
-    }
-    if (++wheel_ == kWheels)
-        settleDraw();
+    checkRoom();
+    take(reader.readRecordNumbers(drawNumbers_[wheel_]));
 }
 
 void StatisticsBuilder::addDraw(const DrawNumbers& draw, std::uint32_t archiveDraw) {
@@ -179,7 +177,8 @@ void StatisticsBuilder::countPairs() {
             const std::uint32_t counted = block_.counted[at];
             if (counted == 0)
                 continue;
-                // A pair is in a wheel's record once: its figures move with no test.
+                // A pair met twice in a record has a gap of -1 the second time, which moves
+                // none of its figures.
 #pragma GCC unroll 10
             for (const std::uint16_t pair : block_.pairs[at]) {
                 PairSlot& s = wheel[pair];

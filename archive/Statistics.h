@@ -151,6 +151,10 @@ private:
         WheelStats result() const;
     };
 
+    // Throws once the figures can count no more draws.
+    void checkRoom() const;
+    // Takes the open draw's record just read, and settles the draw after its last one.
+    void take(const archive::RecordNumbers& read);
     // Counts the open draw's numbers, and for "all wheels" each of them once.
     void settleDraw();
     template <bool kAll, bool kNumbers> void settleDraw();
@@ -224,9 +228,6 @@ public:
     explicit DrawLog(std::size_t keep = 0)
         : keep_(keep) {}
     void add(const archive::RecordView& record);
-    // The reader's next record, read as numbers only: what the figures of a whole archive
-    // take, at less cost than the values.
-    void addNext(archive::ArchiveReader& reader);
     void add(const archive::Record& record);
     std::uint64_t records() const { return records_; }
     // Draws, a partial last one included, and whole draws only.

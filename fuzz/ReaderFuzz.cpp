@@ -48,9 +48,11 @@ NumbersOutcome readNumbers(std::string_view bytes, std::size_t bufferSize) {
 NumbersOutcome numbersOf(const Outcome& outcome) {
     NumbersOutcome numbers{{}, outcome.failedAt};
     for (const archive::Record& record : outcome.records) {
+        archive::RecordView view;
+        for (std::size_t f = 0; f < view.size(); ++f)
+            view[f] = record[f];
         std::array<std::uint8_t, archive::kFieldsPerRecord> n{};
-        for (std::size_t f = 0; f < n.size(); ++f)
-            n[f] = static_cast<std::uint8_t>(archive::lottoNumber(record[f]).value_or(0));
+        archive::toNumbers(view, n);
         numbers.numbers.push_back(n);
     }
     return numbers;
