@@ -116,8 +116,6 @@ void StatisticsBuilder::settleDraw() {
 }
 
 template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw() {
-    // "All wheels" sees the draw's numbers as they come, wheel after wheel; a number already
-    // seen in the draw (about one time in four) leaves its figures as they are, with no branch.
     const std::uint32_t allCounted = all_.draws + 1;
     const std::uint32_t draw = draw_; // kept in a register: the writes below might alias it
     for (std::size_t w = 0; w < kWheels; ++w) {
@@ -127,15 +125,13 @@ template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw() {
         const std::uint32_t counted = ++r.draws;
         if constexpr (kNumbers) {
 #pragma GCC unroll 5
-            for (const std::uint8_t n : drawNumbers_[w]) {
-                if (kAll) {
-                    AllWheels::Slot& s = all_.perNumber[n];
-                    const std::uint32_t gap =
-                        s.lastSeen == allCounted ? 0 : allCounted - 1 - s.lastSeen;
-                    s.maxGap = std::max(s.maxGap, gap);
-                    s.lastSeen = allCounted;
-                }
+            for (const std::uint8_t n : drawNumbers_[w])
                 r.see(n, counted, draw);
+            // Apart, as a mark (a byte) might alias anything the counting keeps in registers.
+            if constexpr (kAll) {
+#pragma GCC unroll 5
+                for (const std::uint8_t n : drawNumbers_[w])
+                    all_.mark(n);
             }
         }
         if (pairs_)
@@ -149,11 +145,54 @@ template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw() {
         if (++block_.draws == kBlockDraws)
             countPairs();
     }
-    if (allWheels_ && countedWheels_ != 0)
-        all_.draws = allCounted;
+    if (allWheels_ && countedWheels_ != 0) {
+        if constexpr (kAll)
+            all_.countDraw();
+        else
+            all_.draws = allCounted;
+    }
     countedWheels_ = 0;
     wheel_ = 0;
     draw_ = draw_ < kLastDraw ? draw_ + 1 : 0;
+}
+
+void StatisticsBuilder::AllWheels::countDraw() {
+    ++draws;
+    // Lane by lane, with no branch: a number out restarts its run, one not yet out in the span
+    // adds a draw before its first. (A comparison's lanes are all ones where it holds.)
+#pragma GCC unroll 6
+    for (std::size_t i = 0; i < kLanes; ++i) {
+        const Lanes o = out[i];
+        out[i] = Lanes{};
+        run[i] = (run[i] + 1) & ~o;
+        seen[i] |= o;
+        before[i] += reinterpret_cast<Lanes>(seen[i] == 0) & 1;
+        longest[i] = longest[i] > run[i] ? longest[i] : run[i];
+    }
+    if (++spanDraws == kSpanDraws)
+        settleSpan();
+}
+
+void StatisticsBuilder::AllWheels::settleSpan() {
+    // The span's draws are the last spanDraws counted on all wheels.
+    const std::uint32_t start = draws - spanDraws;
+    const auto* const seenAt = reinterpret_cast<const std::uint8_t*>(seen);
+    const auto* const beforeAt = reinterpret_cast<const std::uint8_t*>(before);
+    const auto* const runAt = reinterpret_cast<const std::uint8_t*>(run);
+    const auto* const longestAt = reinterpret_cast<const std::uint8_t*>(longest);
+    for (std::size_t n = 1; n <= kNumbers; ++n) {
+        if (seenAt[n] == 0)
+            continue; // its run goes on into the next span
+        Slot& s = perNumber[n];
+        // The run that its first draw in the span ends, then the longest within the span (the
+        // runs at either end of it, cut short, are no longer than the whole ones).
+        s.maxGap = std::max(
+            {s.maxGap, start + beforeAt[n] - s.lastSeen, static_cast<std::uint32_t>(longestAt[n])});
+        s.lastSeen = draws - runAt[n];
+    }
+    for (std::size_t i = 0; i < kLanes; ++i)
+        seen[i] = before[i] = run[i] = longest[i] = Lanes{};
+    spanDraws = 0;
 }
 
 void StatisticsBuilder::collectPairs(std::size_t w, std::uint32_t counted) {
@@ -211,14 +250,16 @@ void StatisticsBuilder::countPairs() {
 }
 
 Statistics StatisticsBuilder::finish() const {
-    if (wheel_ != 0 || block_.draws != 0) {
+    if (wheel_ != 0 || block_.draws != 0 || all_.spanDraws != 0) {
         // Settled on a copy, so that more records can follow: a partial last draw, and the
-        // pairs not yet counted.
+        // pairs and the numbers on all wheels not yet counted.
         StatisticsBuilder settled = *this;
         if (settled.wheel_ != 0)
             settled.settleDraw();
         if (settled.block_.draws != 0)
             settled.countPairs();
+        if (settled.all_.spanDraws != 0)
+            settled.all_.settleSpan();
         return settled.result();
     }
     return result();

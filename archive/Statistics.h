@@ -189,14 +189,36 @@ private:
         std::size_t draws = 0;
     };
     // "All wheels" runs only its delays here: its frequencies and last draws follow from the
-    // wheels' own at the end.
+    // wheels' own at the end. A draw marks its numbers, one byte each, and the marks of up to
+    // 256 draws are counted sixteen numbers at a time in bytes, then settled into the slots:
+    // that costs less than settling each value as it comes, and the same for a draw whatever
+    // its numbers.
     struct AllWheels {
         struct Slot {
             std::uint32_t lastSeen = 0; // as in Running::Slot
             std::uint32_t maxGap = 0;
         };
+        using Lanes = std::uint8_t __attribute__((vector_size(16)));
+        static constexpr std::size_t kLanes = (kNumbers + 16) / 16; // numbers 0 to 95
+        // A number out in a span has runs of at most 255 draws there, as a byte counts.
+        static constexpr unsigned kSpanDraws = 256;
         std::uint32_t draws = 0;
         std::array<Slot, kNumbers + 1> perNumber{};
+        // The open draw: 0xff for each number out on any of its wheels.
+        Lanes out[kLanes]{};
+        // Over the span's draws so far: whether the number came out, in how many draws before
+        // it first did, in how many since it last did (or since the span began), and the
+        // longest such run.
+        Lanes seen[kLanes]{};
+        Lanes before[kLanes]{};
+        Lanes run[kLanes]{};
+        Lanes longest[kLanes]{};
+        unsigned spanDraws = 0;
+        void mark(std::uint8_t number) { reinterpret_cast<std::uint8_t*>(out)[number] = 0xff; }
+        // Counts the open draw's marks, one more draw on all wheels.
+        void countDraw();
+        // Puts the span's figures into the slots, and starts a new span.
+        void settleSpan();
     };
 
     std::array<Running, kWheels> wheels_{};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -172,6 +173,64 @@ TEST(Statistics, TheWholeHistoryAgreesWithAnIndependentCount) {
         ASSERT_EQ(got.lastDraw, last > 0 ? std::optional<std::uint64_t>(last) : std::nullopt)
             << number;
     }
+}
+
+// All wheels over runs longer than a few hundred draws, which real draws never have: a few
+// frequent numbers and many rare ones, empty records, and stretches of draws with every record
+// empty. The figures at every checkpoint (a partial draw among them) against a count made here.
+TEST(Statistics, AllWheelsOverLongRunsAgreesWithAnIndependentCount) {
+    std::mt19937 random(7); // the engine is the same everywhere; its raw output only
+    std::vector<Record> records;
+    for (int d = 1; d <= 1300; ++d) {
+        const bool silent = (d >= 400 && d < 700) || d % 97 == 0;
+        for (int w = 0; w < 10; ++w) {
+            Record r{"", "", "", "", ""};
+            if (!silent && random() % 3 != 0)
+                for (auto& value : r) {
+                    // Smaller numbers far more often: 90 comes out about once in 300 draws.
+                    const auto n = 1 + random() % (1 + random() % 90);
+                    value = random() % 4 == 0 ? "x" : std::to_string(n);
+                }
+            records.push_back(r);
+        }
+    }
+    records[0] = {"86", "87", "88", "89", "90"}; // rare numbers at the very start
+    for (const std::size_t checkpoint :
+         {10u, 2540u, 2550u, 2560u, 5100u, 5103u, 5110u, 7650u, 9990u, 13000u}) {
+        const std::vector<Record> read(records.begin(),
+                                       records.begin() + static_cast<long>(checkpoint));
+        std::vector<std::set<int>> draws; // the numbers of each draw that counts
+        for (std::size_t at = 0; at < read.size(); at += 10) {
+            std::set<int> numbers;
+            bool counts = false;
+            for (std::size_t r = at; r < std::min(at + 10, read.size()); ++r)
+                for (const std::string& value : read[r]) {
+                    counts = counts || !value.empty();
+                    if (const auto n = archive::lottoNumber(value))
+                        numbers.insert(*n);
+                }
+            if (counts)
+                draws.push_back(numbers);
+        }
+        const stats::Statistics s = of(read);
+        const auto& all = s.wheels[stats::kAllWheels];
+        ASSERT_EQ(all.draws, draws.size()) << checkpoint;
+        for (int number = 1; number <= 90; ++number) {
+            std::uint64_t run = 0, longest = 0;
+            for (const auto& d : draws) {
+                run = d.count(number) ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+            const auto& got = all.numbers[static_cast<std::size_t>(number)];
+            ASSERT_EQ(got.currentDelay, run) << checkpoint << "/" << number;
+            ASSERT_EQ(got.maxDelay, longest) << checkpoint << "/" << number;
+        }
+    }
+    // The rare numbers came out now and then, with runs between longer than a byte counts.
+    const stats::Statistics whole = of(records);
+    const stats::NumberStats& rare = whole.wheels[stats::kAllWheels].numbers[90];
+    EXPECT_GT(rare.frequency, 1u);
+    EXPECT_GT(rare.maxDelay, 255u);
 }
 
 } // namespace
