@@ -7,9 +7,12 @@
 #include "UiServices.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QTableView>
 
 namespace {
 
@@ -21,6 +24,13 @@ QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
 }
 
 } // namespace
+
+void plainHeader(QTableView* table) {
+    QHeaderView* header = table->horizontalHeader();
+    QPalette plain = header->palette();
+    plain.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    header->setPalette(plain);
+}
 
 ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window)

@@ -9,7 +9,12 @@
 #include <vector>
 
 class QLabel;
+class QTableView;
 class UiServices;
+
+// A table of these windows: its header, wider than its columns, goes on past the last one in
+// the system's colour, not in the window's orange.
+void plainHeader(QTableView* table);
 
 // A window that follows the current archive beside the main window: not modal, in the
 // program's orange, closed by Esc. It keeps the archive's draws as numbers, read by itself or

@@ -47,6 +47,7 @@ QTableView* figuresTable(QWidget* parent, const char* name, const QString& spoke
     table->setModel(model);
     table->setSortingEnabled(true);
     table->verticalHeader()->hide();
+    plainHeader(table);
     return table;
 }
 

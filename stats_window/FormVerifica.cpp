@@ -152,6 +152,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    plainHeader(table_);
     totals_ = new QLabel(this);
     totals_->setObjectName(QStringLiteral("Totali"));
     totals_->setWordWrap(true);

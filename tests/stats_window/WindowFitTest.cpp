@@ -3,6 +3,7 @@
 // control whole and apart from the others, every table column in view; and so again at their
 // least size.
 #include "Form1Harness.h"
+#include "Look.h"
 #include "TempDir.h"
 #include "WholeColumnsTable.h"
 
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -81,6 +83,15 @@ void checkLaidOut(QWidget* window) {
         const QHeaderView* header = table->horizontalHeader();
         QVERIFY2(header->length() <= table->viewport()->width(),
                  qPrintable(table->objectName() + " hides a column"));
+    }
+    // A header wider than its columns goes on as a header, not as a strip of the window.
+    for (auto* table : window->findChildren<QTableView*>()) {
+        QHeaderView* header = table->horizontalHeader();
+        if (!table->isVisibleTo(window) || header->length() >= header->width() - 4)
+            continue;
+        const QImage image = header->grab().toImage();
+        const QColor past = image.pixelColor(image.width() - 2, image.height() / 2);
+        QVERIFY2(past != look::kOrange, qPrintable(table->objectName() + "'s header ends orange"));
     }
 }
 
@@ -148,6 +159,10 @@ private slots:
             w->resize(w->minimumSize());
             QTest::qWait(50);
         }
+        checkLaidOut(w);
+        // Wider than that, and higher, but in the same arrangement.
+        w->resize(w->minimumSize() + QSize(100, 100));
+        QTest::qWait(50);
         checkLaidOut(w);
         w->close();
     }
