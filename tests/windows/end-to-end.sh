@@ -75,16 +75,27 @@ answer lotto.txt
 sleep 1
 shown Drumo && fail "the load showed a message"
 
-# Crediti, Informazioni su..., then System Info...
-xdotool mousemove --window "$main" 62 10 click 1
-sleep 0.5
-xdotool mousemove --window "$main" 100 32 click 1
+# Crediti, Informazioni su..., then System Info... On a loaded machine a menu or a window may
+# take clicks only a while after it shows, so each is tried again until it does what it should
+# (the helper started twice leaves the same mark).
+for _ in $(seq 5); do
+    xdotool mousemove --window "$main" 62 10 click 1
+    sleep 0.5
+    xdotool mousemove --window "$main" 100 32 click 1
+    for _ in $(seq 50); do
+        shown 'Informazioni su Drumo' && break 2
+        sleep 0.2
+    done
+    xdotool key Escape
+done
 about=$(window 'Informazioni su Drumo') || fail "no about window"
-xdotool windowactivate --sync "$about" 2>/dev/null || true
-xdotool mousemove --window "$about" 417 275 click 1
-for _ in $(seq 100); do
-    [ -e "$work/msinfo/started.txt" ] && break
-    sleep 0.2
+for _ in $(seq 10); do
+    xdotool windowactivate --sync "$about" 2>/dev/null || true
+    xdotool mousemove --window "$about" 417 275 click 1 2>/dev/null || true
+    for _ in $(seq 25); do
+        [ -e "$work/msinfo/started.txt" ] && break 2
+        sleep 0.2
+    done
 done
 [ -e "$work/msinfo/started.txt" ] || fail "System Info... did not start the program"
 
