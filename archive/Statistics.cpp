@@ -45,6 +45,7 @@ StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
     if (pairs_) {
         // Each with one slot more, never read, for what is not a pair.
         wheelPairs_.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
+        wheelFrequencies_.resize(wheelPairs_.size());
         if (allWheels_)
             allPairs_.resize(kPairs + 1);
     }
@@ -222,11 +223,23 @@ void StatisticsBuilder::countPairs() {
             for (const std::uint16_t pair : block_.pairs[at]) {
                 PairSlot& s = wheel[pair];
                 const auto gap = static_cast<std::int32_t>(counted - 1 - s.lastSeen);
-                s.maxGap = std::max(s.maxGap, gap);
-                s.frequency += gap >= 0;
+                if (gap > kSlotGap) [[unlikely]]
+                    longGap(w * (kPairs + 1) + pair, gap);
+                else
+                    s.maxGap = std::max(s.maxGap, static_cast<std::int16_t>(gap));
+                s.frequency = static_cast<std::uint16_t>(s.frequency + (gap >= 0));
                 s.lastSeen = counted;
             }
         }
+    }
+    // A slot's frequency grows by one a draw at most: spilt before it could wrap.
+    unspilledDraws_ += static_cast<std::uint32_t>(draws);
+    if (unspilledDraws_ > kSpillDraws) {
+        for (std::size_t at = 0; at < wheelPairs_.size(); ++at) {
+            wheelFrequencies_[at] += wheelPairs_[at].frequency;
+            wheelPairs_[at].frequency = 0;
+        }
+        unspilledDraws_ = 0;
     }
     if (allWheels_) {
         for (std::size_t d = 0; d < draws; ++d) {
@@ -247,6 +260,12 @@ void StatisticsBuilder::countPairs() {
         }
     }
     block_.draws = 0;
+}
+
+void StatisticsBuilder::longGap(std::size_t at, std::int32_t gap) {
+    if (longGaps_.empty())
+        longGaps_.resize(wheelPairs_.size());
+    longGaps_[at] = std::max(longGaps_[at], static_cast<std::uint32_t>(gap));
 }
 
 Statistics StatisticsBuilder::finish() const {
@@ -301,14 +320,16 @@ Statistics StatisticsBuilder::result() const {
         for (std::size_t w = 0; w < kWheels; ++w) {
             const std::uint32_t draws = wheels_[w].draws;
             for (std::size_t p = 0; p < kPairs; ++p) {
-                const PairSlot& slot = wheelPairs_[w * (kPairs + 1) + p];
+                const std::size_t at = w * (kPairs + 1) + p;
+                const PairSlot& slot = wheelPairs_[at];
                 PairStats& figures = s.pairs[w * kPairs + p];
-                figures.frequency = slot.frequency;
+                figures.frequency = std::uint64_t{wheelFrequencies_[at]} + slot.frequency;
                 figures.currentDelay = draws - slot.lastSeen;
                 figures.maxDelay =
-                    std::max(static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay);
+                    std::max({static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay,
+                              std::uint64_t{longGaps_.empty() ? 0 : longGaps_[at]}});
                 if (allWheels_)
-                    s.pairs[kAllWheels * kPairs + p].frequency += slot.frequency;
+                    s.pairs[kAllWheels * kPairs + p].frequency += figures.frequency;
             }
         }
         for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {

@@ -167,12 +167,19 @@ private:
     Statistics result() const;
 
     // A gap is signed: a pair met again in its draw has a gap of -1 there, which leaves its
-    // figures as they are, with no test.
+    // figures as they are, with no test. A wheel's pairs take 8 bytes each, so that one
+    // wheel's all fit in the nearest cache: the frequency counts since the last spill into
+    // wheelFrequencies_ (at most 65,535 draws before), and the longest gap is kept here up to
+    // kSlotGap, beyond it in longGaps_ (a pair unseen on a wheel for 32,768 draws or more,
+    // which real draws never leave).
     struct PairSlot {
-        std::uint32_t frequency = 0;
         std::uint32_t lastSeen = 0;
-        std::int32_t maxGap = 0;
+        std::uint16_t frequency = 0;
+        std::int16_t maxGap = 0;
     };
+    static constexpr std::int32_t kSlotGap = 0x7fff;
+    // Records a gap beyond kSlotGap of wheel w's pair.
+    void longGap(std::size_t at, std::int32_t gap);
     struct AllPairSlot {
         std::uint32_t lastSeen = 0;
         std::int32_t maxGap = 0;
@@ -181,6 +188,8 @@ private:
     // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
     // does not count); per draw, its counted draw on all wheels.
     static constexpr std::size_t kBlockDraws = 512;
+    // A spill after this many draws leaves room for one block more in a slot's frequency.
+    static constexpr std::uint32_t kSpillDraws = 0xffff - kBlockDraws;
     struct PairBlock {
         std::vector<std::array<std::uint16_t, 10>> pairs =
             std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
@@ -238,6 +247,9 @@ private:
     std::uint64_t firstDraw_ = 0;
     // kWheels * (kPairs + 1), and kPairs + 1 for all wheels, when pairs are wanted.
     std::vector<PairSlot> wheelPairs_;
+    std::vector<std::uint32_t> wheelFrequencies_;
+    std::vector<std::uint32_t> longGaps_; // empty until a gap needs it
+    std::uint32_t unspilledDraws_ = 0;    // blocks' draws since the last spill
     std::vector<AllPairSlot> allPairs_;
     PairBlock block_;
 };

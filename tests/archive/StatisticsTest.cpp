@@ -294,44 +294,82 @@ stats::Statistics withPairs(const std::vector<Record>& records) {
     return builder.finish();
 }
 
-TEST(Pairs, HandComputedFigures) {
-    std::vector<Record> records = threeDraws();
-    records[12] = {"1", "2", "50", "51", "52"}; // Firenze, draw 2: 1-2 on another wheel
-    const stats::Statistics s = withPairs(records);
-    struct Row {
-        int wheel, a, b;
-        std::uint64_t frequency, current, longest;
-    };
-    const Row rows[] = {
-        // Bari: 1 2 3 4 5, then 1 6 7 8 1, then 9 10 11 12 13.
-        {0, 1, 2, 1, 2, 2},
-        {0, 1, 6, 1, 1, 1},
-        {0, 6, 8, 1, 1, 1},
-        {0, 9, 13, 1, 0, 2},
-        {0, 89, 90, 0, 3, 3},
-        // Cagliari counts two draws: 1 7 (and values that are not numbers), then 7 2 3 4 5.
-        {1, 1, 7, 1, 1, 1},
-        {1, 2, 7, 1, 0, 1},
-        // Firenze counts its one draw.
-        {2, 1, 2, 1, 0, 0},
-        // All wheels: 1-2 out in draw 1 (Bari) and draw 2 (Firenze), not in draw 3.
-        {stats::kAllWheels, 1, 2, 2, 1, 1},
-        // 2-3: Bari in draw 1, Cagliari in draw 3, twice in the sum.
-        {stats::kAllWheels, 2, 3, 2, 0, 1},
-        // 1-7 on Cagliari in draw 1 and on Bari in draw 2.
-        {stats::kAllWheels, 1, 7, 2, 1, 1},
-        {stats::kAllWheels, 89, 90, 0, 3, 3},
-    };
-    for (const Row& r : rows) {
+// A pair's figures on a wheel, as a test expects them.
+struct PairRow {
+    int wheel, a, b;
+    std::uint64_t frequency, current, longest;
+};
+void expectPairs(const stats::Statistics& s, std::initializer_list<PairRow> rows) {
+    for (const PairRow& r : rows) {
         const stats::PairStats& p = s.pair(r.wheel, r.a, r.b);
         EXPECT_EQ(p.frequency, r.frequency) << r.wheel << ": " << r.a << "-" << r.b;
         EXPECT_EQ(p.currentDelay, r.current) << r.wheel << ": " << r.a << "-" << r.b;
         EXPECT_EQ(p.maxDelay, r.longest) << r.wheel << ": " << r.a << "-" << r.b;
     }
+}
+
+TEST(Pairs, HandComputedFigures) {
+    std::vector<Record> records = threeDraws();
+    records[12] = {"1", "2", "50", "51", "52"}; // Firenze, draw 2: 1-2 on another wheel
+    const stats::Statistics s = withPairs(records);
+    expectPairs(
+        s, {
+               // Bari: 1 2 3 4 5, then 1 6 7 8 1, then 9 10 11 12 13.
+               {0, 1, 2, 1, 2, 2},
+               {0, 1, 6, 1, 1, 1},
+               {0, 6, 8, 1, 1, 1},
+               {0, 9, 13, 1, 0, 2},
+               {0, 89, 90, 0, 3, 3},
+               // Cagliari counts two draws: 1 7 (and values that are not numbers), then 7 2 3 4 5.
+               {1, 1, 7, 1, 1, 1},
+               {1, 2, 7, 1, 0, 1},
+               // Firenze counts its one draw.
+               {2, 1, 2, 1, 0, 0},
+               // All wheels: 1-2 out in draw 1 (Bari) and draw 2 (Firenze), not in draw 3.
+               {stats::kAllWheels, 1, 2, 2, 1, 1},
+               // 2-3: Bari in draw 1, Cagliari in draw 3, twice in the sum.
+               {stats::kAllWheels, 2, 3, 2, 0, 1},
+               // 1-7 on Cagliari in draw 1 and on Bari in draw 2.
+               {stats::kAllWheels, 1, 7, 2, 1, 1},
+               {stats::kAllWheels, 89, 90, 0, 3, 3},
+           });
     // Two numbers on different wheels of one draw are not a pair of that draw: 10 (Bari,
     // draw 3) and 7 (Cagliari, draw 3).
     EXPECT_EQ(s.pair(stats::kAllWheels, 7, 10).frequency, 0u);
     EXPECT_EQ(s.pair(stats::kAllWheels, 7, 10).currentDelay, 3u);
+}
+
+// Over more draws than real archives hold: pairs out in every draw (more than 65,535 times),
+// and pairs unseen on a wheel for 32,767 draws and more, against figures worked out by hand.
+TEST(Pairs, LongArchivesKeepExactFigures) {
+    constexpr std::uint32_t kDraws = 70000;
+    using Five = std::array<std::uint8_t, 5>;
+    stats::StatisticsBuilder builder(true, true);
+    for (std::uint32_t d = 1; d <= kDraws; ++d) {
+        stats::DrawNumbers draw;
+        draw.counted = 0b11111; // Bari to Milano
+        draw.numbers[0] = Five{1, 2, 3, 4, 5};
+        draw.numbers[1] =
+            d == 1 || d == 40001 || d == kDraws ? Five{1, 2, 60, 61, 62} : Five{60, 61, 62, 63, 64};
+        draw.numbers[2] = d == 50000 ? Five{3, 4, 70, 71, 72} : Five{70, 71, 72, 73, 74};
+        draw.numbers[3] = d == 35000 ? Five{60, 70, 80, 81, 82} : Five{10, 20, 30, 40, 50};
+        draw.numbers[4] = d == 1 || d == 32769 || d == 65538 ? Five{11, 12, 13, 14, 15}
+                                                             : Five{16, 17, 18, 19, 20};
+        builder.addDraw(draw, d);
+    }
+    expectPairs(builder.finish(),
+                {
+                    {0, 1, 2, kDraws, 0, 0},
+                    {1, 1, 2, 3, 0, 39999}, // draws 1, 40001 and 70000
+                    {2, 3, 4, 1, 20000, 49999},
+                    {2, 1, 2, 0, kDraws, kDraws},
+                    {3, 10, 20, kDraws - 1, 0, 1},
+                    {3, 60, 70, 1, 35000, 35000},
+                    {4, 11, 12, 3, kDraws - 65538, 32768}, // gaps of 32,767 and 32,768
+                    {stats::kAllWheels, 1, 2, kDraws + 3, 0, 0},
+                    {stats::kAllWheels, 3, 4, kDraws + 1, 0, 0},
+                    {stats::kAllWheels, 60, 70, 1, 35000, 35000},
+                });
 }
 
 // The last N draws give the figures of an archive of only those draws, but for where a number
