@@ -178,7 +178,7 @@ private:
         std::int16_t maxGap = 0;
     };
     static constexpr std::int32_t kSlotGap = 0x7fff;
-    // Records a gap beyond kSlotGap of wheel w's pair.
+    // Records a gap beyond kSlotGap of the pair at `at` in wheelPairs_.
     void longGap(std::size_t at, std::int32_t gap);
     struct AllPairSlot {
         std::uint32_t lastSeen = 0;

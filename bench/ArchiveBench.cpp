@@ -68,30 +68,27 @@ stats::Options benchOptions(const benchmark::State& state) {
     options.numbers = state.range(2) != 2;
     return options;
 }
+// The figures, or the benchmark stops: a figure of a failed read would mean nothing.
+stats::Statistics figuresOf(const std::string& path, const benchmark::State& state) {
+    stats::Statistics figures = stats::computeStatistics(path, benchOptions(state));
+    if (figures.failure) {
+        std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
+        std::exit(2);
+    }
+    return figures;
+}
 void BM_Statistics(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
     const std::string& path = BenchInputs::get().archive(times);
-    for (auto _ : state) {
-        const stats::Statistics figures = stats::computeStatistics(path, benchOptions(state));
-        if (figures.failure) {
-            std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
-            std::exit(2);
-        }
-        benchmark::DoNotOptimize(figures.wheels[0].draws);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(figuresOf(path, state).wheels[0].draws);
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * BenchInputs::get().bytes(times)));
 }
 // The statistics core against the bare reader (see timeAgainstReader). Arguments as below.
 void BM_StatisticsAgainstReader(benchmark::State& state) {
     const std::string& path = BenchInputs::get().archive(static_cast<int>(state.range(0)));
-    timeAgainstReader(state, path, [&] {
-        const stats::Statistics figures = stats::computeStatistics(path, benchOptions(state));
-        if (figures.failure) {
-            std::fprintf(stderr, "archive_bench: %s\n", figures.failure->c_str());
-            std::exit(2);
-        }
-    });
+    timeAgainstReader(state, path, [&] { figuresOf(path, state); });
 }
 BENCHMARK(BM_StatisticsAgainstReader)
     ->Args({10, 0, 0})
