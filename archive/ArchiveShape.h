@@ -31,6 +31,13 @@ struct ArchiveShape {
 
     bool whole() const { return tail == Tail::Whole; }
     std::uint64_t draws() const { return records / kRecordsPerDraw; }
+    // The shape of the same archive once cut back to its last whole draw.
+    ArchiveShape wholeDrawsOnly() const {
+        ArchiveShape cut;
+        cut.records = draws() * kRecordsPerDraw;
+        cut.wholeDrawsEnd = cut.recordsEnd = cut.size = wholeDrawsEnd;
+        return cut;
+    }
 };
 
 // Reads the whole archive; throws Failure(Open) when it cannot be opened for reading.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Record.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity& other) const {
         return volume == other.volume && file == other.file;
     }
+};
+
+// How putting a new file in an archive's place ended.
+enum class Replaced {
+    No,          // refused by the system; the archive is as it was
+    Changed,     // the archive changed while the replace waited for it; it is as it was
+    Yes,         // the new file is in place, and on disk
+    YesUnsynced, // in place, but its folder could not be saved to disk: a power loss may undo it
 };
 
 // Everything the archive code asks of the operating system, in one small table, so that a test
@@ -59,16 +70,24 @@ public:
     // file not made yet, its folder's such name and its own; the path itself when neither is.
     virtual std::string resolve(const std::string& path) = 0;
     virtual bool exists(const std::string& path) = 0;
-    // Gives `to` the access rights of `from`'s file.
+    // Gives `to` the access rights of `from`'s file, exactly: its mode, and its access lists and
+    // other extended attributes where the system has them and lets us set them.
     virtual bool copyPermissions(int from, int to) = 0;
     // Gives `to` the owner and group of `from`'s file; false when the system refuses either.
     virtual bool copyOwner(int from, int to) = 0;
-    // Put `from` in the place of `to` in one step, and make that survive a power loss. `held`,
-    // an open handle of `to` holding its lock, is closed: after the step where the system allows
-    // replacing an open file, before it where it does not (Windows).
-    virtual bool replaceHeld(int held, const std::string& from, const std::string& to) = 0;
-    // Why the last operation of this thread failed, in the system's words.
+    // Put `from` in the place of `to` in one step, and make that survive a power loss. `held` is
+    // an open handle of `to` holding its lock. Where the system can replace a file that is open,
+    // it stays open, so that the caller can still see what reached the old file; where it cannot
+    // (older Windows), it is closed first and set to -1, and `unchanged` is asked before each try
+    // whether `to` is still what the caller read, since nothing guards it in between.
+    virtual Replaced replaceHeld(int& held, const std::string& from, const std::string& to,
+                                 const std::function<bool()>& unchanged) = 0;
+    // Gives `from` the name `to`, in one step, only if nothing has that name yet; synced.
+    virtual bool renameNew(const std::string& from, const std::string& to) = 0;
+    // Why the last operation of this thread failed, in the system's words, and in the terms of
+    // what a user can do about it.
     virtual std::string lastError() = 0;
+    virtual Failure::Cause lastCause() = 0;
 
     static FileOps& native();
 };
@@ -103,10 +122,15 @@ public:
     bool exists(const std::string& p) override { return next_.exists(p); }
     bool copyPermissions(int from, int to) override { return next_.copyPermissions(from, to); }
     bool copyOwner(int from, int to) override { return next_.copyOwner(from, to); }
-    bool replaceHeld(int held, const std::string& from, const std::string& to) override {
-        return next_.replaceHeld(held, from, to);
+    Replaced replaceHeld(int& held, const std::string& from, const std::string& to,
+                         const std::function<bool()>& unchanged) override {
+        return next_.replaceHeld(held, from, to, unchanged);
+    }
+    bool renameNew(const std::string& from, const std::string& to) override {
+        return next_.renameNew(from, to);
     }
     std::string lastError() override { return next_.lastError(); }
+    Failure::Cause lastCause() override { return next_.lastCause(); }
 
 private:
     FileOps& next_;

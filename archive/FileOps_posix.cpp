@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace archive {
 namespace {
@@ -40,6 +43,49 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name just made or moved in a folder is on disk only once the folder is.
+bool syncFolderOf(const std::string& path) {
+    const int folder = openRetrying(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    const bool synced = folder >= 0 && ::fsync(folder) == 0;
+    const int error = errno;
+    if (folder >= 0)
+        ::close(folder);
+    errno = error;
+    return synced;
+}
+
+// Where a symbolic link points, taken from its own folder; nothing when it is not one.
+std::optional<std::string> linkTarget(const std::string& path) {
+    std::vector<char> target(4096);
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+        return std::nullopt;
+    const std::string text(target.data(), static_cast<std::size_t>(n));
+    if (text[0] == '/' || path.find('/') == std::string::npos)
+        return text;
+    return folderOf(path) + "/" + text;
+}
+
+// The extended attributes of one file (POSIX access lists among them) given to another, as
+// far as the system lets us: a file system without them, or one that is not ours to set
+// (a security label), leaves the copy without them.
+void copyAttributes(int from, int to) {
+    std::vector<char> names(4096);
+    ssize_t n;
+    while ((n = ::flistxattr(from, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 4);
+    if (n <= 0)
+        return;
+    std::vector<char> value(4096);
+    for (const char* name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t size;
+        while ((size = ::fgetxattr(from, name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 4);
+        if (size >= 0)
+            (void)::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0);
+    }
 }
 
 class PosixFileOps final : public FileOps {
@@ -125,26 +171,18 @@ public:
                             static_cast<std::uint64_t>(st.st_ino),
                             static_cast<std::uint32_t>(st.st_nlink)};
     }
-    std::string resolve(const std::string& path) override {
-        if (path.empty())
-            return path;
-        if (auto real = realPath(path))
-            return *real;
-        const std::size_t slash = path.rfind('/');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (name.empty() || name == "." || name == "..")
-            return path;
-        if (auto folder = realPath(folderOf(path)))
-            return *folder + (*folder == "/" ? "" : "/") + name;
-        return path;
-    }
+    std::string resolve(const std::string& path) override { return resolveFollowing(path, 0); }
     bool exists(const std::string& path) override {
         struct stat st {};
         return !path.empty() && ::lstat(path.c_str(), &st) == 0;
     }
     bool copyPermissions(int from, int to) override {
         struct stat st {};
-        return ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 07777) == 0;
+        if (::fstat(from, &st) != 0 || ::fchmod(to, st.st_mode & 07777) != 0)
+            return false;
+        // An access list sets the group bits as its mask, which the mode above already holds.
+        copyAttributes(from, to);
+        return true;
     }
     bool copyOwner(int from, int to) override {
         struct stat st {};
@@ -158,30 +196,74 @@ public:
         errno = error;
         return false;
     }
-    bool replaceHeld(int held, const std::string& from, const std::string& to) override {
+    Replaced replaceHeld(int& held, const std::string& from, const std::string& to,
+                         const std::function<bool()>&) override {
         // The lock stays held through the rename, so that no writer appends to the old file
         // once the new one is ready; a writer that opens the name next gets the new file.
-        const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
-        const int error = errno;
-        bool synced = false;
-        if (renamed) {
-            // The new name is on disk only once its folder is.
-            const int folder = openRetrying(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY);
-            synced = folder >= 0 && ::fsync(folder) == 0;
-            if (folder >= 0)
-                ::close(folder);
+        (void)held;
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return Replaced::No;
+        return syncFolderOf(to) ? Replaced::Yes : Replaced::YesUnsynced;
+    }
+    bool renameNew(const std::string& from, const std::string& to) override {
+        int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that rename: a second name, then the first one goes.
+            result = ::link(from.c_str(), to.c_str());
+            if (result == 0)
+                (void)::unlink(from.c_str());
         }
-        ::close(held);
-        if (!renamed)
-            errno = error;
-        return renamed && synced;
+        return result == 0 && syncFolderOf(to);
     }
     std::string lastError() override { return std::strerror(errno); }
+    Failure::Cause lastCause() override {
+        switch (errno) {
+        case EWOULDBLOCK:
+        case ETXTBSY:
+            return Failure::Cause::InUse;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Failure::Cause::DiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return Failure::Cause::Denied;
+        case ENOENT:
+        case ENOTDIR:
+            return Failure::Cause::Missing;
+        case ENAMETOOLONG:
+            return Failure::Cause::NameTooLong;
+        case EISDIR:
+        case ENXIO: // a FIFO without a reader, a device without its hardware
+        case ENODEV:
+            return Failure::Cause::NotAFile;
+        default:
+            return Failure::Cause::Unknown;
+        }
+    }
 
 private:
     static int fail(int error) {
         errno = error;
         return -1;
+    }
+
+    std::string resolveFollowing(const std::string& path, int depth) {
+        if (path.empty())
+            return path;
+        if (auto real = realPath(path))
+            return *real;
+        // A link to a file not made yet stands for that file, as opening it would create it.
+        if (const auto target = depth < 40 ? linkTarget(path) : std::nullopt)
+            return resolveFollowing(*target, depth + 1);
+        const std::size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return path;
+        if (auto folder = realPath(folderOf(path)))
+            return *folder + (*folder == "/" ? "" : "/") + name;
+        return path;
     }
 };
 

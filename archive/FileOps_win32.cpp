@@ -3,10 +3,12 @@
 // windows.h first: the headers below need its definitions.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #include <string>
+#include <vector>
 
 namespace archive {
 namespace {
@@ -86,6 +88,43 @@ std::string fullName(const std::string& path) {
     std::wstring name(32768, L'\0');
     const DWORD n = ::GetFullPathNameW(w.c_str(), 32768, name.data(), nullptr);
     return n == 0 || n >= 32768 ? path : utf8(name.data(), n);
+}
+
+// The system's FILE_RENAME_INFO with its flags, which older headers give as a BOOLEAN.
+struct RenameInfo {
+    DWORD flags;
+    HANDLE root;
+    DWORD nameLength;
+    WCHAR name[1];
+};
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames `source` over `target` in one step even while `target` is open (ours is, holding its
+// lock), where the system can; nothing, with nothing changed, where it cannot.
+std::optional<Replaced> renameOverOpenFile(const std::wstring& source, const std::wstring& target) {
+    const HANDLE file =
+        ::CreateFileW(source.c_str(), DELETE | SYNCHRONIZE | GENERIC_WRITE, kShareAll, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::size_t bytes = sizeof(RenameInfo) + target.size() * sizeof(WCHAR);
+    std::vector<char> buffer(bytes, 0);
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    info->nameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+    std::copy(target.begin(), target.end(), info->name);
+    const bool renamed =
+        ::SetFileInformationByHandle(file, kFileRenameInfoEx, info, static_cast<DWORD>(bytes)) != 0;
+    // The rename's entry reaches the disk with the file's own metadata.
+    const bool flushed = renamed && ::FlushFileBuffers(file) != 0;
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(error);
+    if (!renamed)
+        return std::nullopt;
+    return flushed ? Replaced::Yes : Replaced::YesUnsynced;
 }
 
 // Binary throughout: the archive writes its own CR LF and reads every byte as stored. Handles
@@ -227,32 +266,101 @@ public:
     bool exists(const std::string& path) override {
         return !path.empty() && ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
-    // A new file takes its folder's rights; replaceHeld gives it the archive's own.
-    bool copyPermissions(int, int) override { return true; }
+    // The access list (and whether it inherits from the folder) and the attributes of the
+    // archive, given to the new file, since a rename keeps the new file's own.
+    bool copyPermissions(int from, int to) override {
+        const HANDLE source =
+            ::ReOpenFile(handleOf(from), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, 0);
+        if (source == INVALID_HANDLE_VALUE)
+            return false;
+        bool copied = true;
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        // A volume without access lists (FAT) has none to give.
+        if (::GetSecurityInfo(source, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor) == ERROR_SUCCESS &&
+            descriptor) {
+            SECURITY_DESCRIPTOR_CONTROL control = 0;
+            DWORD revision = 0;
+            ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+            const SECURITY_INFORMATION what =
+                DACL_SECURITY_INFORMATION |
+                (control & SE_DACL_PROTECTED ? PROTECTED_DACL_SECURITY_INFORMATION
+                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
+            const HANDLE target = ::ReOpenFile(handleOf(to), WRITE_DAC, kShareAll, 0);
+            copied = target != INVALID_HANDLE_VALUE &&
+                     ::SetSecurityInfo(target, SE_FILE_OBJECT, what, nullptr, nullptr, dacl,
+                                       nullptr) == ERROR_SUCCESS;
+            if (target != INVALID_HANDLE_VALUE)
+                ::CloseHandle(target);
+            ::LocalFree(descriptor);
+        }
+        FILE_BASIC_INFO basic{};
+        if (copied && ::GetFileInformationByHandleEx(source, FileBasicInfo, &basic, sizeof basic)) {
+            FILE_BASIC_INFO attributes{};
+            attributes.FileAttributes = basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY;
+            // Times of zero are left as they are.
+            copied = ::SetFileInformationByHandle(handleOf(to), FileBasicInfo, &attributes,
+                                                  sizeof attributes) != 0;
+        }
+        ::CloseHandle(source);
+        return copied;
+    }
     bool copyOwner(int, int) override { return true; }
-    bool replaceHeld(int held, const std::string& from, const std::string& to) override {
-        // Windows refuses to replace a file that any handle holds open, ours included, so the
-        // lock goes first. A writer that opens the archive in the moment between holds it open
-        // in turn, and the replace below fails rather than take its draws away.
-        ::_close(held);
+    Replaced replaceHeld(int& held, const std::string& from, const std::string& to,
+                         const std::function<bool()>& unchanged) override {
         const std::wstring source = wide(from), target = wide(to);
-        // ReplaceFileW keeps the archive's own rights, owner and attributes on the new file.
-        // A reader (a load, the statistics) may hold the file for a moment: try for a second.
+        // Windows 10 and later rename over a file that is open when asked for POSIX semantics:
+        // the lock then stays held through the step, as on other systems.
+        if (const std::optional<Replaced> done = renameOverOpenFile(source, target))
+            return *done;
+        // Elsewhere a file that any handle holds open, ours included, cannot be replaced, so the
+        // lock goes first, and nothing keeps another writer out until the rename: the archive is
+        // read again before each try, and one that changed is not replaced. A reader (a load,
+        // the statistics) may hold it for a moment: try for a second.
+        ::_close(held);
+        held = -1;
         for (int attempt = 0;; ++attempt) {
-            if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-                return true;
+            if (!unchanged())
+                return Replaced::Changed;
+            // One rename, written through: killed at any moment, the name holds the old archive
+            // or the new one, never nothing.
+            if (::MoveFileExW(source.c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return Replaced::Yes;
             const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND &&
-                ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-                return true;
-            if (attempt == 20 ||
-                (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
-                 error != ERROR_UNABLE_TO_REMOVE_REPLACED)) {
+            if (attempt == 20 || (error != ERROR_SHARING_VIOLATION &&
+                                  error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)) {
                 ::SetLastError(error);
-                return false;
+                return Replaced::No;
             }
             ::Sleep(50);
+        }
+    }
+    bool renameNew(const std::string& from, const std::string& to) override {
+        return ::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    Failure::Cause lastCause() override {
+        switch (::GetLastError()) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return Failure::Cause::InUse;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_DISK_QUOTA_EXCEEDED:
+            return Failure::Cause::DiskFull;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return Failure::Cause::Denied;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return Failure::Cause::Missing;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return Failure::Cause::NameTooLong;
+        default:
+            return Failure::Cause::Unknown;
         }
     }
     std::string lastError() override {

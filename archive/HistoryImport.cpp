@@ -171,19 +171,30 @@ class ImportFiles {
 public:
     ImportFiles(FileOps& ops, const std::string& archive)
         : ops_(ops)
-        , archiveExisted_(ops.exists(archive)) {}
+        , archiveExisted_(ops.exists(ops.resolve(archive))) {}
     ~ImportFiles() {
         if (history >= 0 && ownHistory)
             ops_.close(history);
         if (target >= 0)
             ops_.close(target);
-        if (!temporary.empty() && !replaced)
+        // Ours alone, unless the archive lost some of the bytes it was made from while we ran:
+        // then it may be the only copy of them, and it stays for the next import to keep.
+        if (!temporary.empty() && !replaced && writer && archiveHolds(writer->startSize()))
             ops_.removeFile(temporary);
         // Still held, so nobody else has written to it: an empty file we made goes again.
         if (writer && !archiveExisted_ && !replaced && writer->handle() >= 0 && writer->size() == 0)
             ops_.removeFile(writer->resolvedPath());
     }
     bool archiveExisted() const { return archiveExisted_; }
+    // True when the archive is there with at least `bytes` bytes.
+    bool archiveHolds(std::int64_t bytes) {
+        const int handle = ops_.openForRead(writer->resolvedPath());
+        if (handle < 0)
+            return false;
+        const std::int64_t size = ops_.size(handle);
+        ops_.close(handle);
+        return size >= bytes;
+    }
 
     int history = -1;
     bool ownHistory = true;
@@ -223,11 +234,26 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files)
     try {
         files.writer.emplace(request.archive, ops);
     } catch (const Failure& failure) {
-        const Outcome outcome = failure.kind() == Failure::Kind::Busy ? Outcome::Busy
-                                : failure.kind() == Failure::Kind::Interrupted
-                                    ? Outcome::Interrupted
-                                : failure.kind() == Failure::Kind::Open ? Outcome::CannotOpen
-                                                                        : Outcome::CannotWrite;
+        Outcome outcome = Outcome::CannotWrite;
+        switch (failure.kind()) {
+        case Failure::Kind::Busy:
+            outcome = Outcome::Busy;
+            break;
+        case Failure::Kind::Interrupted:
+            outcome = Outcome::Interrupted;
+            break;
+        case Failure::Kind::NotWhole:
+            outcome = Outcome::PartialTail;
+            break;
+        case Failure::Kind::ImportLeft:
+            outcome = Outcome::ImportLeft;
+            break;
+        case Failure::Kind::Open:
+            outcome = Outcome::CannotOpen;
+            break;
+        default:
+            break;
+        }
         throw Failed{outcome, failure.what()};
     }
     // A replace gives the name a new file; any other name of the old one would keep the old
@@ -236,16 +262,41 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files)
         throw Failed{Outcome::Linked, std::to_string(files.writer->identity().links)};
 }
 
+// What an earlier import left beside the archive when it was killed: removed when the archive
+// holds at least as much, since it was made of the archive's bytes and the history's; otherwise
+// it may hold the only copy of draws the archive lost since, and is moved aside.
+void settleLeftovers(FileOps& ops, ImportFiles& files, ImportResult& result) {
+    ArchiveWriter& writer = *files.writer;
+    for (const std::string& leftover :
+         {importingPath(writer.resolvedPath()), finishedImportPath(writer.resolvedPath())}) {
+        if (!ops.exists(leftover))
+            continue;
+        std::int64_t size = -1;
+        if (const int handle = ops.openForRead(leftover); handle >= 0) {
+            size = ops.size(handle);
+            ops.close(handle);
+        }
+        if (size >= 0 && size <= writer.startSize() && ops.removeFile(leftover))
+            continue;
+        const std::optional<std::string> kept =
+            moveBeside(ops, leftover, writer.resolvedPath(), ".importing-kept-");
+        if (!kept)
+            throw Failed{Outcome::CannotWrite,
+                         leftover + ", left by an earlier import, holds more than " +
+                             writer.name() + " and cannot be moved aside: " + ops.lastError()};
+        result.keptLeftovers.push_back(*kept);
+    }
+}
+
 // The new archive beside the old one: the old one's bytes, then the new draws.
 void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<HistoryDraw>& draws,
                      std::size_t from, ImportResult& result) {
     ArchiveWriter& writer = *files.writer;
-    const std::string temporary = writer.resolvedPath() + ".importing";
+    settleLeftovers(ops, files, result);
+    const std::string temporary = importingPath(writer.resolvedPath());
     const auto cannot = [&](const std::string& what) {
         return Failed{Outcome::CannotWrite, temporary + ": " + what + ": " + ops.lastError()};
     };
-    // What a killed import leaves is this file, which the next one removes first.
-    ops.removeFile(temporary);
     files.target = ops.createNew(temporary);
     if (files.target < 0)
         throw cannot("cannot create");
@@ -258,7 +309,10 @@ void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<History
     std::int64_t copied = 0, n = 0;
     bool written = true;
     while (written && copied < writer.startSize() &&
-           (n = ops.read(old, chunk.data(), chunk.size())) > 0) {
+           (n = ops.read(
+                old, chunk.data(),
+                static_cast<std::size_t>(std::min<std::int64_t>(
+                    static_cast<std::int64_t>(chunk.size()), writer.startSize() - copied)))) > 0) {
         written = writeAll(ops, files.target, chunk.data(), static_cast<std::size_t>(n));
         copied += n;
     }
@@ -289,11 +343,26 @@ void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<History
     files.target = -1;
     if (!closed)
         throw cannot("cannot write");
-    // Killed before this step: the old archive, and the new one beside it, which the next
-    // import removes. After it: the new archive whole.
-    if (!writer.replaceWith(temporary))
+    // Killed before this step: the old archive, and the unfinished new one beside it, which the
+    // next import removes. After it: the old archive and the finished new one, which only ever
+    // exists whole and on disk, and which a writer that finds no archive puts in its place.
+    const std::string finished = finishedImportPath(writer.resolvedPath());
+    if (!ops.renameNew(temporary, finished))
+        throw cannot("cannot rename it to " + finished);
+    files.temporary = finished;
+    // One step: killed at any moment, the name holds the old archive or the new one.
+    switch (writer.replaceWith(finished)) {
+    case Replaced::No:
         throw Failed{Outcome::CannotWrite,
-                     "cannot replace it with " + temporary + ": " + ops.lastError()};
+                     "cannot replace it with " + finished + ": " + ops.lastError()};
+    case Replaced::Changed:
+        throw Failed{Outcome::Changed, {}};
+    case Replaced::YesUnsynced:
+        result.unsynced = ops.lastError();
+        break;
+    case Replaced::Yes:
+        break;
+    }
     files.replaced = true;
 }
 
@@ -308,9 +377,8 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         ArchiveWriter& writer = *files.writer;
         result.recoveredBytes = writer.recoveredBytes();
         result.recoveredCopy = writer.recoveredCopy();
-        const ArchiveShape shape = readShape(writer.resolvedPath(), ops);
-        if (!shape.whole())
-            throw Failed{Outcome::PartialTail, shape.problem};
+        // Opening judged the tail: these are whole draws.
+        const ArchiveShape& shape = writer.shape();
         result.archiveDraws = shape.draws();
 
         const std::vector<HistoryDraw> draws =
@@ -331,6 +399,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         result.detail = failed.detail;
         result.line = failed.line;
         result.draws = result.records = 0;
+        result.unsynced.clear();
     } catch (const Failure& failure) {
         result.outcome = Outcome::CannotOpen;
         result.detail = failure.what();

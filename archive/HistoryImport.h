@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace archive {
 
@@ -34,6 +35,9 @@ struct ImportResult {
         BadHistory,        // the history does not read as one (`line`, `detail`)
         PartialTail,       // the archive does not end with a whole draw (`detail`)
         Interrupted,       // it ends with part of a draw its side file does not prove (`detail`)
+        ImportLeft,        // it is missing, and a finished import lies beside it (`detail`)
+        Changed,           // it changed while the import ran (another program appended to it,
+                           // without its lock); nothing replaced
         Busy,              // another writer holds the archive
         SameFile,          // the archive is the history itself
         Linked,            // the archive has other names (hard links), which a replace would split
@@ -56,6 +60,11 @@ struct ImportResult {
     // An interrupted draw entry that opening the archive cut back, and where it was kept.
     std::int64_t recoveredBytes = 0;
     std::string recoveredCopy;
+    // What an earlier import killed part-way left beside the archive, holding more than the
+    // archive does, and so moved aside instead of removed: where each one now is.
+    std::vector<std::string> keptLeftovers;
+    // Set when the new archive is in place but may not survive a power loss: why.
+    std::string unsynced;
 };
 
 ImportResult importHistory(const ImportRequest& request, FileOps& ops = FileOps::native());

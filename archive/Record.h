@@ -22,17 +22,27 @@ class Failure : public std::runtime_error {
 public:
     // Busy: another writer holds the archive. Interrupted: the archive ends with part of a draw
     // that its side file does not prove to be an interrupted draw entry's, so nothing was cut.
-    enum class Kind { Open, Busy, Write, Read, Delete, Interrupted };
-    Failure(Kind kind, const std::string& what, std::uint64_t offset = 0)
+    // NotWhole: it does not end with whole draws, and no side file says why. ImportLeft: it is
+    // missing, and a finished import lies beside it. Repair is the way out of the last three.
+    enum class Kind { Open, Busy, Write, Read, Delete, Interrupted, NotWhole, ImportLeft };
+    // What the system said, in the few terms a user can act on.
+    enum class Cause { Unknown, InUse, DiskFull, Denied, Missing, NameTooLong, NotAFile };
+    Failure(Kind kind, const std::string& what, std::uint64_t offset = 0,
+            Cause cause = Cause::Unknown)
         : std::runtime_error(what)
         , kind_(kind)
+        , cause_(cause)
         , offset_(offset) {}
+    Failure(Kind kind, const std::string& what, Cause cause)
+        : Failure(kind, what, 0, cause) {}
     Kind kind() const { return kind_; }
+    Cause cause() const { return cause_; }
     // For read failures: the byte offset at which the failing record starts.
     std::uint64_t offset() const { return offset_; }
 
 private:
     Kind kind_;
+    Cause cause_;
     std::uint64_t offset_;
 };
 

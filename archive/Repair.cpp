@@ -10,19 +10,22 @@ namespace archive {
 RepairResult repairArchive(const std::string& archive, FileOps& ops) {
     using Outcome = RepairResult::Outcome;
     RepairResult result;
-    // Checked first, so that repairing a name that holds nothing does not create a file.
-    if (const int existing = ops.openForRead(archive); existing < 0) {
-        result.detail = "cannot open: " + ops.lastError();
-        return result;
-    } else {
+    // Checked first, so that repairing a name that holds nothing does not create a file; a
+    // finished import beside a missing archive is what opening puts in its place.
+    if (const int existing = ops.openForRead(archive); existing >= 0) {
         ops.close(existing);
+    } else if (const std::string why = ops.lastError();
+               !ops.exists(finishedImportPath(ops.resolve(archive)))) {
+        result.detail = "cannot open: " + why;
+        return result;
     }
     try {
         ArchiveWriter writer(archive, ops, ArchiveWriter::Locking::Exclusive,
                              ArchiveWriter::Unproven::Report);
         result.recoveredBytes = writer.recoveredBytes();
         result.recoveredCopy = writer.recoveredCopy();
-        const ArchiveShape shape = readShape(writer.resolvedPath(), ops);
+        result.restoredImport = writer.restoredImport();
+        const ArchiveShape shape = writer.shape();
         result.draws = shape.draws();
         result.problem = shape.problem;
         result.outcome = Outcome::NothingToRepair;
@@ -41,7 +44,7 @@ RepairResult repairArchive(const std::string& archive, FileOps& ops) {
         writer.close();
         // Only now, with the archive in whole draws, can the side file claim nothing.
         if (writer.unprovenDraw()) {
-            ops.removeFile(drawMarkPath(writer.resolvedPath()));
+            result.sideFileLeft = !ops.removeFile(drawMarkPath(writer.resolvedPath()));
             result.sideFileRemoved = writer.unprovenDraw();
         }
     } catch (const Failure& failure) {

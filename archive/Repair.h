@@ -31,8 +31,12 @@ struct RepairResult {
     // An interrupted draw entry that opening cut back, proved by its side file, and its copy.
     std::int64_t recoveredBytes = 0;
     std::string recoveredCopy;
-    // Why the side file that was removed proved nothing, when there was one.
+    // Why the side file that was removed proved nothing, when there was one, and whether it
+    // could be removed.
     std::optional<std::string> sideFileRemoved;
+    bool sideFileLeft = false;
+    // The finished import put in the place of a missing archive, or empty.
+    std::string restoredImport;
     std::string detail;
 };
 

@@ -19,11 +19,80 @@ namespace {
 const QString kNoArchiveName =
     QStringLiteral("Non hai immesso il nome del file dove salvare i dati, riavviare il programma");
 const QString kNoSuchFile = QStringLiteral("Il file non esiste, crearlo");
+const QString kUseRepair =
+    QStringLiteral("\n\nUsa \"Archivio\" > \"Ripara archivio...\": taglia quanto segue l'ultima "
+                   "estrazione completa e lo conserva in un file accanto all'archivio.");
+
+// Why a draw entry failed, when the system said something a user can act on; the entry's own
+// message, which the user knows, comes first and says nothing of it.
+QString entryFailureReason(const archive::Failure& failure, const QString& name,
+                           const std::string& cutCopy) {
+    using Kind = archive::Failure::Kind;
+    using Cause = archive::Failure::Cause;
+    if (name.isEmpty())
+        return QString();
+    switch (failure.kind()) {
+    case Kind::NotWhole:
+    case Kind::Interrupted:
+        return QStringLiteral("L'archivio %1 non termina con un'estrazione completa: "
+                              "un'estrazione aggiunta ora finirebbe sotto le ruote sbagliate. "
+                              "Nulla \u00e8 stato scritto.")
+                   .arg(name) +
+               kUseRepair;
+    case Kind::ImportLeft:
+        return QStringLiteral("L'archivio %1 manca, ma accanto c'\u00e8 un'importazione completa "
+                              "di esso. Nulla \u00e8 stato scritto.\n\nUsa \"Archivio\" > "
+                              "\"Ripara archivio...\" per rimetterla al suo posto.")
+            .arg(name);
+    case Kind::Busy:
+        return QStringLiteral("L'archivio %1 \u00e8 in uso da un altro programma o da "
+                              "un'altra immissione in corso: riprova quando avr\u00e0 finito.")
+            .arg(name);
+    default:
+        break;
+    }
+    QString why;
+    switch (failure.cause()) {
+    case Cause::InUse:
+        why = QStringLiteral("L'archivio %1 \u00e8 aperto in un altro programma, che non ne "
+                             "permette la scrittura: chiudilo e riprova.");
+        break;
+    case Cause::DiskFull:
+        why = QStringLiteral("Il disco dell'archivio %1 \u00e8 pieno.");
+        break;
+    case Cause::Denied:
+        why = QStringLiteral("Non hai il permesso di scrivere l'archivio %1 o la sua cartella.");
+        break;
+    case Cause::Missing:
+        why = QStringLiteral("La cartella dell'archivio %1 non esiste.");
+        break;
+    case Cause::NameTooLong:
+        why = QStringLiteral("Il nome dell'archivio %1 \u00e8 troppo lungo per il sistema.");
+        break;
+    case Cause::NotAFile:
+        why = QStringLiteral("%1 non \u00e8 un file di dati (\u00e8 una cartella o un "
+                             "dispositivo).");
+        break;
+    case Cause::Unknown:
+        if (failure.kind() != Kind::Write)
+            return QString();
+        why = QStringLiteral("Impossibile scrivere l'archivio %1.");
+        break;
+    }
+    why = why.arg(name);
+    if (!cutCopy.empty())
+        why += QStringLiteral(" La parte dell'estrazione gi\u00e0 scritta \u00e8 stata tolta "
+                              "dall'archivio e conservata in %1.")
+                   .arg(QString::fromUtf8(cutCopy.data(), static_cast<qsizetype>(cutCopy.size())));
+    return why;
+}
 } // namespace
 
 void Form1::Command1_Click() {
     // A record's wheel is known only from its position: a draw that cannot be finished is cut
     // back off the file, so that the next one starts at Bari again. Its rows stay on screen.
+    // Opening reads the archive first and refuses one that does not end with whole draws,
+    // before any prompt.
     std::optional<archive::DrawTransaction> draw;
     std::vector<archive::Record> written;
     try {
@@ -42,6 +111,16 @@ void Form1::Command1_Click() {
         // A side file that cannot be removed marks a whole draw, which no writer cuts; the
         // entry itself succeeded and ends without a message.
         draw->commit();
+    } catch (const archive::Failure& failure) {
+        if (draw)
+            draw->abandon();
+        ui_.message(kNoArchiveName);
+        if (const QString why =
+                entryFailureReason(failure, modulo1_.NomeArchivio, draw ? draw->cutCopy() : "");
+            !why.isEmpty())
+            ui_.message(why);
+        refreshStatistics();
+        return;
     } catch (const std::exception&) {
         if (draw)
             draw->abandon();

@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ArchiveText.h"
+#include "DrawMark.h"
 #include "HistoryImport.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
@@ -44,13 +45,29 @@ QString recoveredText(std::int64_t bytes, const std::string& copy) {
         .arg(fromUtf8(copy));
 }
 
+// Leftovers of an earlier import that held more than the archive, kept instead of removed.
+QString keptText(const archive::ImportResult& r) {
+    QString text;
+    for (const std::string& kept : r.keptLeftovers)
+        text += QStringLiteral("\n\nUn'importazione precedente, interrotta, aveva lasciato "
+                               "accanto all'archivio pi\u00f9 di quanto contenga: \u00e8 "
+                               "conservata in %1.")
+                    .arg(fromUtf8(kept));
+    return text;
+}
+
 // What the import did, said to the user; empty for the refusals that offer to append all.
 QString importText(const archive::ImportResult& r, const QString& name) {
     using Outcome = archive::ImportResult::Outcome;
     switch (r.outcome) {
     case Outcome::Imported:
         return QStringLiteral("Importate %1 estrazioni nell'archivio %2.").arg(r.draws).arg(name) +
-               recoveredText(r.recoveredBytes, r.recoveredCopy);
+               (r.unsynced.empty()
+                    ? QString()
+                    : QStringLiteral("\n\nL'archivio \u00e8 aggiornato, ma la sua cartella non "
+                                     "ha potuto essere salvata su disco: se ora mancasse la "
+                                     "corrente, potrebbe tornare quello di prima.")) +
+               recoveredText(r.recoveredBytes, r.recoveredCopy) + keptText(r);
     case Outcome::NothingNew:
         return QStringLiteral("Nessuna estrazione nuova: l'archivio %1 termina gi\u00e0 con "
                               "l'ultima estrazione dello storico.")
@@ -69,6 +86,18 @@ QString importText(const archive::ImportResult& r, const QString& name) {
                               "\"Ripara archivio...\"")
                    .arg(name) +
                kNothingImported + QLatin1Char('.');
+    case Outcome::ImportLeft:
+        return QStringLiteral("L'archivio %1 manca, ma accanto c'\u00e8 un'importazione "
+                              "completa di esso: \"Ripara archivio...\" la rimette al suo "
+                              "posto")
+                   .arg(name) +
+               kNothingImported + QLatin1Char('.');
+    case Outcome::Changed:
+        return QStringLiteral("L'archivio %1 \u00e8 stato modificato da un altro programma "
+                              "durante l'importazione")
+                   .arg(name) +
+               kNothingImported +
+               QStringLiteral(", e quanto vi \u00e8 stato scritto \u00e8 rimasto.");
     case Outcome::Busy:
         return QStringLiteral("L'archivio %1 \u00e8 in uso da un altro programma").arg(name) +
                kNothingImported + QLatin1Char('.');
@@ -183,6 +212,17 @@ void Form1::RiparaArchivio_Click() {
                    .arg(name);
         break;
     }
+    if (!r.restoredImport.empty())
+        text = QStringLiteral("L'archivio %1 mancava: al suo posto c'\u00e8 ora l'importazione "
+                              "completa che era accanto (%2).\n\n")
+                   .arg(name, fromUtf8(r.restoredImport)) +
+               text;
+    if (r.sideFileLeft)
+        text += QStringLiteral("\n\nIl file accanto all'archivio di un'immissione interrotta "
+                               "(%1) non prova nulla, ma non \u00e8 stato possibile "
+                               "eliminarlo.")
+                    .arg(fromUtf8(archive::drawMarkPath(
+                        archive::FileOps::native().resolve(archivePath(name)))));
     ui_.message(text + recoveredText(r.recoveredBytes, r.recoveredCopy));
     showArchiveAsOnDisk();
 }

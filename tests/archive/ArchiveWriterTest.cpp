@@ -61,7 +61,12 @@ TEST(ArchiveWriter, OpeningNeverShortensAFile) {
     TempDir dir;
     const std::string path = dir.file("kept.txt");
     writeBytes(path, "not an archive at all");
-    { ArchiveWriter writer(path); }
+    try {
+        ArchiveWriter writer(path);
+        ADD_FAILURE() << "a file that is not whole draws was opened for appending";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), Failure::Kind::NotWhole);
+    }
     EXPECT_EQ(readBytes(path), "not an archive at all");
 }
 
@@ -111,7 +116,9 @@ TEST(ArchiveWriter, AFailedWriteLeavesOnlyWholeRecords) {
     TempDir dir;
     const std::string path = dir.file("full.txt");
     const std::vector<Record> records = draw(1);
-    const std::string before = "\"0\",\"0\",\"0\",\"0\",\"0\"\r\n";
+    std::string before;
+    for (int w = 0; w < archive::kRecordsPerDraw; ++w)
+        before += "\"0\",\"0\",\"0\",\"0\",\"0\"\r\n";
     const std::size_t twoRecords =
         archive::formatRecord(records[0]).size() + archive::formatRecord(records[1]).size();
 
@@ -125,7 +132,9 @@ TEST(ArchiveWriter, AFailedWriteLeavesOnlyWholeRecords) {
         EXPECT_THROW(writer.append(records[2]), Failure);
         writer.close();
 
-        std::vector<Record> expected = {{"0", "0", "0", "0", "0"}, records[0], records[1]};
+        std::vector<Record> expected(archive::kRecordsPerDraw, Record{"0", "0", "0", "0", "0"});
+        expected.push_back(records[0]);
+        expected.push_back(records[1]);
         EXPECT_EQ(readAll(path), expected) << "room " << room;
         EXPECT_EQ(readBytes(path).size(), before.size() + twoRecords);
     }

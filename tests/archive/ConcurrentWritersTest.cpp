@@ -77,18 +77,24 @@ TEST(ConcurrentWriters, LockedWritersInTwoProcessesTakeTurnsAndKeepEveryRecord) 
 TEST(ConcurrentWriters, ASecondWriterIsRefusedAtOnceWhileTheFirstHoldsTheArchive) {
     TempDir dir;
     const std::string path = dir.file("held.txt");
+    std::string held, after;
+    for (int i = 0; i < archive::kRecordsPerDraw; ++i) {
+        held += archive::formatRecord(writerRecord('H', i));
+        after += archive::formatRecord(writerRecord('A', i));
+    }
     {
         archive::ArchiveWriter holder(path);
         holder.append(writerRecord('H', 0));
-        EXPECT_EQ(Spawned({WRITER_HELPER, path, "X", "1"}).wait(), 3);
+        EXPECT_EQ(Spawned({WRITER_HELPER, path, "X", "10"}).wait(), 3);
         // In this process too, and readers are never held up by it.
         EXPECT_THROW(archive::ArchiveWriter second(path), archive::Failure);
         EXPECT_EQ(archive::ArchiveReader(path).readRecord(), writerRecord('H', 0));
+        for (int i = 1; i < archive::kRecordsPerDraw; ++i)
+            holder.append(writerRecord('H', i));
         holder.close();
     }
-    EXPECT_EQ(Spawned({WRITER_HELPER, path, "A", "1"}).wait(), 0);
-    EXPECT_EQ(readBytes(path), archive::formatRecord(writerRecord('H', 0)) +
-                                   archive::formatRecord(writerRecord('A', 0)));
+    EXPECT_EQ(Spawned({WRITER_HELPER, path, "A", "10"}).wait(), 0);
+    EXPECT_EQ(readBytes(path), held + after);
 }
 
 } // namespace

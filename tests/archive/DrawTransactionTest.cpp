@@ -240,7 +240,7 @@ public:
     bool tryLock(int h) override {
         if (!replaced_) {
             replaced_ = true;
-            writeBytes(path_ + ".new", "\"new\",\"\",\"\",\"\",\"\"\r\n");
+            writeBytes(path_ + ".new", recordBytes('N', archive::kRecordsPerDraw));
             std::filesystem::rename(path_, path_ + ".old");
             std::filesystem::rename(path_ + ".new", path_);
         }
@@ -263,7 +263,7 @@ TEST(DrawTransaction, ALockOnAFileRenamedAwayIsTakenAgainOnTheNewOne) {
         writer.close();
     }
     EXPECT_EQ(readBytes(path + ".old"), kOld);
-    EXPECT_EQ(readBytes(path), "\"new\",\"\",\"\",\"\",\"\"\r\n" + recordBytes('W', 1));
+    EXPECT_EQ(readBytes(path), recordBytes('N', archive::kRecordsPerDraw) + recordBytes('W', 1));
 }
 
 // Every cut of the last two draws of an archive: repair leaves whole draws, and what it cut,

@@ -105,21 +105,31 @@ private slots:
         QVERIFY(snapshot(dir.path()) == before);
     }
 
+    // The entry's own message, then what the system said.
     void enteringIntoWhatCannotHoldAnArchiveFails_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("folder") << at("folder");
-        QTest::newRow("missing parent") << at("no/such/folder/a.txt");
-        QTest::newRow("FIFO") << at("fifo");
-        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+        QTest::addColumn<QString>("reason");
+        const QString notAFile =
+            QStringLiteral(" non \u00e8 un file di dati (\u00e8 una cartella o "
+                           "un dispositivo).");
+        QTest::newRow("folder") << at("folder") << at("folder") + notAFile;
+        QTest::newRow("missing parent")
+            << at("no/such/folder/a.txt")
+            << QStringLiteral("La cartella dell'archivio %1 non esiste.")
+                   .arg(at("no/such/folder/a.txt"));
+        QTest::newRow("FIFO") << at("fifo") << at("fifo") + notAFile;
+        QTest::newRow("/dev/zero")
+            << QStringLiteral("/dev/zero") << QStringLiteral("/dev/zero") + notAFile;
     }
     void enteringIntoWhatCannotHoldAnArchiveFails() {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         const auto before = snapshot(dir.path());
         Form1Harness h(name);
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
         QVERIFY(h.ui.prompts.isEmpty());
-        QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
+        QCOMPARE(h.ui.messages, (QStringList{kEntryFailure, reason}));
         QCOMPARE(h.list(1)->count(), qsizetype(0));
         QVERIFY(snapshot(dir.path()) == before);
     }
@@ -133,7 +143,11 @@ private slots:
         Form1Harness h(QString::fromStdString(folder + "/a.txt"));
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
-        QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
+        QCOMPARE(h.ui.messages,
+                 (QStringList{kEntryFailure,
+                              QStringLiteral("Non hai il permesso di scrivere l'archivio %1 o la "
+                                             "sua cartella.")
+                                  .arg(QString::fromStdString(folder + "/a.txt"))}));
         QVERIFY(fs::is_empty(folder));
         ::chmod(folder.c_str(), 0700);
     }

@@ -103,21 +103,32 @@ private slots:
         QCOMPARE(readArchive(path)[0], (archive::Record{" 7 ", "a,b", "say \"x\"", "007", "5"}));
     }
 
+    // The entry's own message first; then, when the system said why, the reason.
     void anUnusableNameFailsAtOnce_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("folder") << QStringLiteral("<dir>");
-        QTest::newRow("missing folder") << QStringLiteral("<dir>/no/such/folder/draws.txt");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("folder") << QStringLiteral("<dir>")
+                                << QStringLiteral("<dir> non \u00e8 un file di dati (\u00e8 una "
+                                                  "cartella o un dispositivo).");
+        QTest::newRow("missing folder")
+            << QStringLiteral("<dir>/no/such/folder/draws.txt")
+            << QStringLiteral("La cartella dell'archivio <dir>/no/such/folder/draws.txt non "
+                              "esiste.");
     }
     void anUnusableNameFailsAtOnce() {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         TempDir dir;
         name.replace(QStringLiteral("<dir>"), QString::fromStdString(dir.path().string()));
+        reason.replace(QStringLiteral("<dir>"), QString::fromStdString(dir.path().string()));
         Form1Harness h(name);
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
         QVERIFY(h.ui.prompts.isEmpty());
-        QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
+        const QStringList expected =
+            reason.isEmpty() ? QStringList{kEntryFailure} : QStringList{kEntryFailure, reason};
+        QCOMPARE(h.ui.messages, expected);
         QCOMPARE(h.list(1)->count(), 0);
         QVERIFY(std::filesystem::is_empty(dir.path()));
     }
@@ -152,7 +163,12 @@ private slots:
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
         QVERIFY(h.ui.prompts.isEmpty());
-        QCOMPARE(h.ui.messages, QStringList{kEntryFailure});
+        QCOMPARE(h.ui.messages,
+                 (QStringList{kEntryFailure,
+                              QStringLiteral("L'archivio %1 \u00e8 in uso da un altro programma o "
+                                             "da un'altra immissione in corso: riprova quando "
+                                             "avr\u00e0 finito.")
+                                  .arg(QString::fromStdString(path))}));
         QCOMPARE(h.list(1)->count(), 0);
         other.close();
 

@@ -50,8 +50,9 @@ private slots:
     void aFullDiskAtAnyWheelLeavesTheArchiveAsItWas() {
         TempDir dir;
         const std::string path = dir.file("limited.txt");
-        const archive::Record earlier{"9", "9", "9", "9", "9"};
-        const std::string before = archive::formatRecord(earlier);
+        std::string before;
+        for (int w = 0; w < archive::kRecordsPerDraw; ++w)
+            before += archive::formatRecord({"9", "9", "9", "9", "9"});
         for (int wheels = 0; wheels < 10; ++wheels) {
             writeBytes(path, before);
             // Room for this many wheels and a few bytes of the next.
@@ -61,7 +62,9 @@ private slots:
             const QString out = runDriver(path, "fsize", limit, &code);
             QCOMPARE(code, 0);
             QVERIFY2(out.contains(QStringLiteral("message: Non hai immesso il nome del file dove "
-                                                 "salvare i dati, riavviare il programma")),
+                                                 "salvare i dati, riavviare il programma\n"
+                                                 "message: Il disco dell'archivio %1 ")
+                                      .arg(QString::fromStdString(path))),
                      qPrintable(out));
             // The rows stay as they were shown; the file keeps whole draws only.
             QVERIFY2(out.contains(QStringLiteral("rows: %1").arg(2 * (wheels + 1))),
@@ -119,9 +122,11 @@ private slots:
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
         QVERIFY(h.ui.prompts.isEmpty());
-        QCOMPARE(h.ui.messages,
-                 QStringList{QStringLiteral("Non hai immesso il nome del file dove salvare i dati, "
-                                            "riavviare il programma")});
+        QCOMPARE(h.ui.messages.size(), 2);
+        QCOMPARE(h.ui.messages[0], QStringLiteral("Non hai immesso il nome del file dove salvare "
+                                                  "i dati, riavviare il programma"));
+        QVERIFY2(h.ui.messages[1].contains(QStringLiteral("\"Archivio\" > \"Ripara archivio...\"")),
+                 qPrintable(h.ui.messages[1]));
         QCOMPARE(h.list(1)->count(), 0);
         QCOMPARE(readBytes(path), bytes);
         QVERIFY(std::filesystem::exists(mark));

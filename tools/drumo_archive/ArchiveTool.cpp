@@ -293,10 +293,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             if (since != parsed.values.end() && !history::isDate(date))
                 return usage(err, "--since takes a real date as YYYY/MM/DD, not " +
                                       history::excerpt(date));
-            return tool::finishOutput(out, err,
-                                      tool::importHistory(operands[0], operands[1], date,
-                                                          parsed.flags.count("--all") > 0, out,
-                                                          err));
+            return tool::importHistory(operands[0], operands[1], date,
+                                       parsed.flags.count("--all") > 0, out, err);
         }
         if (operands.size() != 1)
             return usage(err, command + " takes one ARCHIVE");
@@ -305,7 +303,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (command == "check")
             return tool::checkArchive(operands[0], out, err);
         if (command == "repair")
-            return tool::finishOutput(out, err, tool::repairArchive(operands[0], out, err));
+            return tool::repairArchive(operands[0], out, err);
         // --separator ";" gives the CSV as Italian spreadsheets read it.
         const auto separator = parsed.values.find("--separator");
         if (separator != parsed.values.end()) {

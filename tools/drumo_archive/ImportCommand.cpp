@@ -7,17 +7,16 @@
 #include <ostream>
 
 namespace tool {
+namespace {
 
-int importHistory(const std::string& historyPath, const std::string& archiveName,
-                  const std::string& since, bool all, std::ostream& out, std::ostream& err) {
-    using Outcome = archive::ImportResult::Outcome;
-    archive::ImportRequest request;
-    request.history = historyPath;
-    request.archive = archiveName;
-    request.since = since;
-    request.all = all;
-    const archive::ImportResult r = archive::importHistory(request);
+using Outcome = archive::ImportResult::Outcome;
+
+int report(const archive::ImportResult& r, const std::string& historyPath,
+           const std::string& archiveName, std::ostream& out, std::ostream& err) {
     reportRecovery(out, r.recoveredBytes, r.recoveredCopy);
+    for (const std::string& kept : r.keptLeftovers)
+        out << "an earlier import, killed part-way, left more than " << archiveName
+            << " holds beside it; it is kept in " << kept << "\n";
     const std::string historyName = historyPath == "-" ? "standard input" : historyPath;
     const std::string unchanged = "; " + archiveName + " is unchanged";
     switch (r.outcome) {
@@ -25,6 +24,11 @@ int importHistory(const std::string& historyPath, const std::string& archiveName
         if (r.ownerChanged)
             err << "drumo-archive: " << archiveName
                 << ": note: its owner or group could not be kept; it now belongs to you\n";
+        if (!r.unsynced.empty())
+            err << "drumo-archive: " << archiveName
+                << ": warning: the archive was updated, but its folder could not be saved to "
+                   "disk ("
+                << r.unsynced << "): a power loss now may bring the old archive back\n";
         out << "imported " << r.draws << " draws (" << r.records << " records) into "
             << archiveName;
         if (!r.lastDate.empty())
@@ -54,6 +58,16 @@ int importHistory(const std::string& historyPath, const std::string& archiveName
                     kBadData);
     case Outcome::Interrupted:
         return fail(err, "", r.detail + "; " + repairHint(archiveName), kBadData);
+    case Outcome::ImportLeft:
+        return fail(err, "",
+                    r.detail + "; `drumo-archive repair " + archiveName +
+                        "` puts it in the archive's place",
+                    kBadData);
+    case Outcome::Changed:
+        return fail(err, archiveName,
+                    "changed while importing (another program wrote to it); nothing imported, "
+                    "and what it wrote is kept",
+                    kCannotOpen);
     case Outcome::Busy:
         return fail(err, archiveName, "archive in use: another program is writing to it",
                     kCannotOpen);
@@ -71,6 +85,25 @@ int importHistory(const std::string& historyPath, const std::string& archiveName
         break;
     }
     return fail(err, "", r.detail + unchanged, kCannotOpen);
+}
+
+} // namespace
+
+int importHistory(const std::string& historyPath, const std::string& archiveName,
+                  const std::string& since, bool all, std::ostream& out, std::ostream& err) {
+    archive::ImportRequest request;
+    request.history = historyPath;
+    request.archive = archiveName;
+    request.since = since;
+    request.all = all;
+    const archive::ImportResult r = archive::importHistory(request);
+    const int code = report(r, historyPath, archiveName, out, err);
+    // The archive changed whatever happens to the report of it.
+    return finishOutput(out, err, code,
+                        r.outcome == Outcome::Imported
+                            ? "all the same, " + std::to_string(r.draws) +
+                                  " draws were imported into " + archiveName
+                            : std::string());
 }
 
 } // namespace tool

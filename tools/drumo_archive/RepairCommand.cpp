@@ -7,14 +7,23 @@
 #include <ostream>
 
 namespace tool {
+namespace {
 
-int repairArchive(const std::string& archiveName, std::ostream& out, std::ostream& err) {
-    using Outcome = archive::RepairResult::Outcome;
-    const archive::RepairResult r = archive::repairArchive(archiveName);
+using Outcome = archive::RepairResult::Outcome;
+
+int report(const archive::RepairResult& r, const std::string& archiveName, std::ostream& out,
+           std::ostream& err) {
+    if (!r.restoredImport.empty())
+        out << archiveName << " was missing: put the finished import " << r.restoredImport
+            << " in its place\n";
     reportRecovery(out, r.recoveredBytes, r.recoveredCopy);
-    if (r.sideFileRemoved)
+    if (r.sideFileRemoved && !r.sideFileLeft)
         out << "removed the side file of an interrupted draw entry, which proved nothing ("
             << *r.sideFileRemoved << ")\n";
+    if (r.sideFileLeft)
+        err << "drumo-archive: " << archiveName
+            << ": note: the side file of an interrupted draw entry proves nothing ("
+            << *r.sideFileRemoved << "), but it could not be removed\n";
     switch (r.outcome) {
     case Outcome::NothingToRepair:
         out << archiveName << " ends with a whole draw (" << r.draws
@@ -38,6 +47,20 @@ int repairArchive(const std::string& archiveName, std::ostream& out, std::ostrea
         break;
     }
     return fail(err, "", r.detail, kCannotOpen);
+}
+
+} // namespace
+
+int repairArchive(const std::string& archiveName, std::ostream& out, std::ostream& err) {
+    const archive::RepairResult r = archive::repairArchive(archiveName);
+    const int code = report(r, archiveName, out, err);
+    // What was mended stays mended whatever happens to the report of it.
+    std::string done;
+    if (r.outcome == Outcome::Cut)
+        done = "all the same, " + archiveName + " was repaired; what was cut is kept in " + r.copy;
+    else if (r.outcome == Outcome::AddedLineEnd || !r.restoredImport.empty())
+        done = "all the same, " + archiveName + " was repaired";
+    return finishOutput(out, err, code, done);
 }
 
 } // namespace tool

@@ -64,11 +64,15 @@ inline std::string repairHint(const std::string& path) {
     return "`drumo-archive repair " + path + "` cuts it back to the last whole draw";
 }
 
-// Flushes what a command printed; a full disk or closed pipe is exit 2, not success.
-inline int finishOutput(std::ostream& out, std::ostream& err, int code) {
+// Flushes what a command printed; a full disk or closed pipe is exit 2, not success. `done` says
+// what the command changed all the same, for one that wrote a file before its report failed.
+inline int finishOutput(std::ostream& out, std::ostream& err, int code,
+                        const std::string& done = {}) {
     out.flush();
     if (!out)
-        return fail(err, "", std::string("cannot write the output: ") + std::strerror(errno),
+        return fail(err, "",
+                    std::string("cannot write the output: ") + std::strerror(errno) +
+                        (done.empty() ? "" : "; " + done),
                     kCannotOpen);
     return code;
 }
