@@ -5,10 +5,12 @@
 #include "ArchiveWriter.h"
 #include "History.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace archive {
@@ -165,6 +167,8 @@ std::size_t findNext(const ArchiveDraws& archive, const std::vector<HistoryDraw>
     throw Failed{Outcome::Ambiguous, std::to_string(bestOnes.size())};
 }
 
+bool samePrefix(FileOps& ops, const std::string& a, const std::string& b, std::int64_t bytes);
+
 // Holds what the import opened, and undoes what it made when it does not finish: the new file
 // beside the archive, and the archive itself when the import created it.
 class ImportFiles {
@@ -179,22 +183,14 @@ public:
             ops_.close(target);
         // Ours alone, unless the archive lost some of the bytes it was made from while we ran:
         // then it may be the only copy of them, and it stays for the next import to keep.
-        if (!temporary.empty() && !replaced && writer && archiveHolds(writer->startSize()))
+        if (!temporary.empty() && !replaced && writer &&
+            samePrefix(ops_, temporary, writer->resolvedPath(), writer->startSize()))
             ops_.removeFile(temporary);
         // Still held, so nobody else has written to it: an empty file we made goes again.
         if (writer && !archiveExisted_ && !replaced && writer->handle() >= 0 && writer->size() == 0)
             ops_.removeFile(writer->resolvedPath());
     }
     bool archiveExisted() const { return archiveExisted_; }
-    // True when the archive is there with at least `bytes` bytes.
-    bool archiveHolds(std::int64_t bytes) {
-        const int handle = ops_.openForRead(writer->resolvedPath());
-        if (handle < 0)
-            return false;
-        const std::int64_t size = ops_.size(handle);
-        ops_.close(handle);
-        return size >= bytes;
-    }
 
     int history = -1;
     bool ownHistory = true;
@@ -262,10 +258,74 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files)
         throw Failed{Outcome::Linked, std::to_string(files.writer->identity().links)};
 }
 
-// What an earlier import left beside the archive when it was killed: removed when the archive
-// holds at least as much, since it was made of the archive's bytes and the history's; otherwise
-// it may hold the only copy of draws the archive lost since, and is moved aside.
-void settleLeftovers(FileOps& ops, ImportFiles& files, ImportResult& result) {
+// True when the files `a` and `b` begin with the same `bytes` bytes.
+bool samePrefix(FileOps& ops, const std::string& a, const std::string& b, std::int64_t bytes) {
+    const int ha = ops.openForRead(a), hb = ops.openForRead(b);
+    bool same = ha >= 0 && hb >= 0;
+    std::vector<char> ca(kChunk), cb(kChunk);
+    for (std::int64_t at = 0; same && at < bytes;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(bytes - at, kChunk));
+        const std::int64_t na = ops.readAt(ha, at, ca.data(), want);
+        const std::int64_t nb = ops.readAt(hb, at, cb.data(), want);
+        same = na > 0 && na == nb && std::equal(ca.begin(), ca.begin() + na, cb.begin());
+        at += na > 0 ? na : 0;
+    }
+    if (ha >= 0)
+        ops.close(ha);
+    if (hb >= 0)
+        ops.close(hb);
+    return same;
+}
+
+// True when the file holds, from `offset` to its end, nothing but draws of the history as an
+// import writes them: ten lines each, every one of them found among `draws`, the last one
+// perhaps cut short where a killed import stopped writing.
+bool onlyHistoryDrawsFrom(FileOps& ops, const std::string& path, std::int64_t offset,
+                          const std::vector<HistoryDraw>& draws) {
+    std::unordered_multimap<std::size_t, const HistoryDraw*> byHash;
+    for (const HistoryDraw& draw : draws)
+        byHash.emplace(draw.hash, &draw);
+    const int handle = ops.openForRead(path);
+    if (handle < 0)
+        return false;
+    std::string pending;
+    std::vector<char> chunk(kChunk);
+    bool known = true;
+    int lines = 0;
+    std::size_t scanned = 0;
+    for (std::int64_t at = offset, n = 1; known && n > 0; at += n) {
+        n = ops.readAt(handle, at, chunk.data(), chunk.size());
+        if (n < 0)
+            known = false;
+        pending.append(chunk.data(), static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+        // Each tenth line end closes a draw, which must be one of the history's.
+        for (std::size_t lf; known && (lf = pending.find('\n', scanned)) != std::string::npos;) {
+            scanned = lf + 1;
+            if (++lines < kRecordsPerDraw)
+                continue;
+            const std::string_view draw(pending.data(), lf + 1);
+            const auto [from, to] = byHash.equal_range(hashOf(draw));
+            known = std::any_of(from, to, [&](const auto& e) { return e.second->bytes == draw; });
+            pending.erase(0, lf + 1);
+            scanned = 0;
+            lines = 0;
+        }
+        if (pending.size() > kChunk)
+            known = false;
+    }
+    ops.close(handle);
+    return known && (pending.empty() || std::any_of(draws.begin(), draws.end(), [&](const auto& d) {
+                         return d.bytes.compare(0, pending.size(), pending) == 0;
+                     }));
+}
+
+// What an earlier import left beside the archive when it was killed. It was made of the
+// archive's bytes and the history's draws; while it provably holds nothing else (the archive's
+// own bytes, then draws of this history), it is removed. Anything more (the archive lost or
+// changed bytes since, or the history differs) may be the only copy of something, so it is
+// moved aside instead.
+void settleLeftovers(FileOps& ops, ImportFiles& files, const std::vector<HistoryDraw>& draws,
+                     ImportResult& result) {
     ArchiveWriter& writer = *files.writer;
     for (const std::string& leftover :
          {importingPath(writer.resolvedPath()), finishedImportPath(writer.resolvedPath())}) {
@@ -276,14 +336,19 @@ void settleLeftovers(FileOps& ops, ImportFiles& files, ImportResult& result) {
             size = ops.size(handle);
             ops.close(handle);
         }
-        if (size >= 0 && size <= writer.startSize() && ops.removeFile(leftover))
+        const std::int64_t common = std::min(size, writer.startSize());
+        if (size >= 0 && samePrefix(ops, leftover, writer.resolvedPath(), common) &&
+            (size <= writer.startSize() ||
+             onlyHistoryDrawsFrom(ops, leftover, writer.startSize(), draws)) &&
+            ops.removeFile(leftover))
             continue;
         const std::optional<std::string> kept =
             moveBeside(ops, leftover, writer.resolvedPath(), ".importing-kept-");
         if (!kept)
             throw Failed{Outcome::CannotWrite,
-                         leftover + ", left by an earlier import, holds more than " +
-                             writer.name() + " and cannot be moved aside: " + ops.lastError()};
+                         leftover + ", left by an earlier import, may hold draws that " +
+                             writer.name() +
+                             " lacks, and cannot be moved aside: " + ops.lastError()};
         result.keptLeftovers.push_back(*kept);
     }
 }
@@ -292,7 +357,6 @@ void settleLeftovers(FileOps& ops, ImportFiles& files, ImportResult& result) {
 void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<HistoryDraw>& draws,
                      std::size_t from, ImportResult& result) {
     ArchiveWriter& writer = *files.writer;
-    settleLeftovers(ops, files, result);
     const std::string temporary = importingPath(writer.resolvedPath());
     const auto cannot = [&](const std::string& what) {
         return Failed{Outcome::CannotWrite, temporary + ": " + what + ": " + ops.lastError()};
@@ -388,6 +452,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
             from = findNext(readArchiveDraws(ops, writer.resolvedPath(), shape.records), draws);
             result.lastDate = draws[from - 1].date;
         }
+        settleLeftovers(ops, files, draws, result);
         if (from == draws.size()) {
             result.outcome = Outcome::NothingNew;
             return result;

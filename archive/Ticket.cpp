@@ -39,9 +39,13 @@ std::optional<std::string> problem(const Ticket& t) {
             return "a wheel unknown or played twice";
     if (t.bets.empty())
         return "no bet played";
-    for (const int bet : t.bets) {
+    for (std::size_t i = 0; i < t.bets.size(); ++i) {
+        const int bet = t.bets[i];
         if (bet < 1 || bet > kBets)
             return "an unknown bet";
+        if (std::find(t.bets.begin(), t.bets.begin() + static_cast<long>(i), bet) !=
+            t.bets.begin() + static_cast<long>(i))
+            return std::string(kBetNames[static_cast<std::size_t>(bet - 1)]) + " played twice";
         if (static_cast<std::size_t>(bet) > t.numbers.size())
             return std::string(kBetNames[static_cast<std::size_t>(bet - 1)]) + " needs " +
                    std::to_string(bet) + " numbers, " + std::to_string(t.numbers.size()) +
@@ -58,8 +62,8 @@ std::optional<std::string> problem(const Range& range, std::uint64_t draws) {
     if (range.first == 0 && range.count > draws)
         return "the archive holds only " + std::to_string(draws) + " whole draws";
     if (range.first != 0 && (range.first > draws || range.count > draws - range.first + 1))
-        return "draws " + std::to_string(range.first) + " to " +
-               std::to_string(range.first + range.count - 1) + " are not all in the archive, " +
+        return "draws " + std::to_string(range.first) + " to " + std::to_string(range.last()) +
+               " are not all in the archive, " +
                "which holds " + std::to_string(draws) + " whole draws";
     return std::nullopt;
 }

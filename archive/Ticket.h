@@ -44,6 +44,10 @@ struct Ticket {
 struct Range {
     std::uint64_t first = 0; // 0 for "the last count"
     std::uint64_t count = 0;
+    // The last draw a range from `first` names, as far as 64 bits count.
+    std::uint64_t last() const {
+        return count > UINT64_MAX - first ? UINT64_MAX : first + count - (count > 0 ? 1 : 0);
+    }
 };
 
 struct BetWin {

@@ -27,9 +27,9 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
     stats::DrawLog log(range.first == 0 ? static_cast<std::size_t>(range.count) : 0);
     const Reading reading = readArchive(archive, [&](std::size_t, const archive::RecordView& r) {
         log.add(r);
-        return range.first == 0 || log.wholeDraws() < range.first + range.count - 1;
+        return range.first == 0 || log.wholeDraws() < range.last();
     });
-    if (reading.failure && (range.first == 0 || log.wholeDraws() < range.first + range.count - 1))
+    if (reading.failure && (range.first == 0 || log.wholeDraws() < range.last()))
         return fail(err, archive,
                     "reading fails at record " + std::to_string(reading.count + 1) +
                         ", byte offset " + std::to_string(reading.failure->offset()) + ": " +
