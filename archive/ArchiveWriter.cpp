@@ -213,9 +213,10 @@ std::string ArchiveWriter::cutBack(std::int64_t offset) {
     int side = -1;
     const std::optional<std::string> sideName = createBeside(ops_, resolved_, ".cut-", side);
     if (!sideName)
-        throw Failure(Failure::Kind::Write, "cannot keep the " + std::to_string(size - offset) +
-                                                " bytes to be cut off '" + name_ + "' beside it: " +
-                                                ops_.lastError() + "; nothing was cut");
+        throw Failure(Failure::Kind::Write,
+                      "cannot keep the " + std::to_string(size - offset) + " bytes to be cut off '" +
+                          name_ + "' beside it: " + ops_.lastError() + "; nothing was cut",
+                      ops_.lastCause());
     bool saved = false;
     if (const int source = ops_.openForRead(resolved_); source >= 0) {
         std::vector<char> chunk(kChunk);
@@ -231,13 +232,15 @@ std::string ArchiveWriter::cutBack(std::int64_t offset) {
         ops_.close(source);
     }
     const std::string why = ops_.lastError();
+    const Failure::Cause cause = ops_.lastCause();
     saved = ops_.sync(side) && saved;
     saved = ops_.close(side) && saved;
     if (!saved) {
         ops_.removeFile(*sideName);
-        throw Failure(Failure::Kind::Write, "cannot keep the bytes to be cut off '" + name_ +
-                                                "' in " + *sideName + ": " + why +
-                                                "; nothing was cut");
+        throw Failure(Failure::Kind::Write,
+                      "cannot keep the bytes to be cut off '" + name_ + "' in " + *sideName + ": " +
+                          why + "; nothing was cut",
+                      cause);
     }
     // Killed here: the archive is as it was and the copy lies beside it; whoever cuts next
     // keeps a copy of its own.

@@ -52,6 +52,7 @@ RepairResult repairArchive(const std::string& archive, FileOps& ops) {
                          : failure.kind() == Failure::Kind::Open ? Outcome::CannotOpen
                                                                  : Outcome::CannotWrite;
         result.detail = failure.what();
+        result.cause = failure.cause();
     }
     return result;
 }

@@ -38,6 +38,8 @@ struct RepairResult {
     // The finished import put in the place of a missing archive, or empty.
     std::string restoredImport;
     std::string detail;
+    // What the system said when the copy or the cut failed.
+    Failure::Cause cause = Failure::Cause::Unknown;
 };
 
 RepairResult repairArchive(const std::string& archive, FileOps& ops = FileOps::native());

@@ -6,6 +6,7 @@
 #include "ArchiveText.h"
 #include "ArchiveWriter.h"
 #include "DrawTransaction.h"
+#include "FailureText.h"
 #include "FormStatistiche.h"
 #include "FormVerifica.h"
 #include "ListColumn.h"
@@ -28,7 +29,6 @@ const QString kUseRepair =
 QString entryFailureReason(const archive::Failure& failure, const QString& name,
                            const std::string& cutCopy) {
     using Kind = archive::Failure::Kind;
-    using Cause = archive::Failure::Cause;
     if (name.isEmpty())
         return QString();
     switch (failure.kind()) {
@@ -51,35 +51,11 @@ QString entryFailureReason(const archive::Failure& failure, const QString& name,
     default:
         break;
     }
-    QString why;
-    switch (failure.cause()) {
-    case Cause::InUse:
-        why = QStringLiteral("L'archivio %1 \u00e8 aperto in un altro programma, che non ne "
-                             "permette la scrittura: chiudilo e riprova.");
-        break;
-    case Cause::DiskFull:
-        why = QStringLiteral("Il disco dell'archivio %1 \u00e8 pieno.");
-        break;
-    case Cause::Denied:
-        why = QStringLiteral("Non hai il permesso di scrivere l'archivio %1 o la sua cartella.");
-        break;
-    case Cause::Missing:
-        why = QStringLiteral("La cartella dell'archivio %1 non esiste.");
-        break;
-    case Cause::NameTooLong:
-        why = QStringLiteral("Il nome dell'archivio %1 \u00e8 troppo lungo per il sistema.");
-        break;
-    case Cause::NotAFile:
-        why = QStringLiteral("%1 non \u00e8 un file di dati (\u00e8 una cartella o un "
-                             "dispositivo).");
-        break;
-    case Cause::Unknown:
-        if (failure.kind() != Kind::Write)
-            return QString();
-        why = QStringLiteral("Impossibile scrivere l'archivio %1.");
-        break;
-    }
-    why = why.arg(name);
+    QString why = causeText(failure.cause(), name);
+    if (why.isEmpty() && failure.kind() == Kind::Write)
+        why = QStringLiteral("Impossibile scrivere l'archivio %1.").arg(name);
+    if (why.isEmpty())
+        return QString();
     if (!cutCopy.empty())
         why += QStringLiteral(" La parte dell'estrazione gi\u00e0 scritta \u00e8 stata tolta "
                               "dall'archivio e conservata in %1.")

@@ -4,6 +4,7 @@
 
 #include "ArchiveText.h"
 #include "DrawMark.h"
+#include "FailureText.h"
 #include "HistoryImport.h"
 #include "ListColumn.h"
 #include "Modulo1.h"
@@ -210,6 +211,8 @@ void Form1::RiparaArchivio_Click() {
     case Outcome::CannotWrite:
         text = QStringLiteral("Impossibile riparare l'archivio %1: nulla \u00e8 stato tagliato.")
                    .arg(name);
+        if (const QString why = causeText(r.cause, name); !why.isEmpty())
+            text += QLatin1Char(' ') + why;
         break;
     }
     if (!r.restoredImport.empty())

@@ -5,6 +5,7 @@
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
 #include "DrawMark.h"
+#include "FilesBeside.h"
 #include "Repair.h"
 #include "Spawn.h"
 #include "TempDir.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -33,20 +35,6 @@ std::string recordBytes(char letter, int count, int first = 0) {
 
 std::string markOf(const std::string& path) {
     return archive::drawMarkPath(FileOps::native().resolve(path));
-}
-
-// The copies of cut tails beside `path`, removed as they are read.
-std::vector<std::string> takeCopies(const std::string& path) {
-    std::vector<std::string> copies;
-    const std::filesystem::path archive(path);
-    for (const auto& entry : std::filesystem::directory_iterator(archive.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(archive.filename().string() + ".cut-", 0) == 0) {
-            copies.push_back(readBytes(entry.path().string()));
-            std::filesystem::remove(entry.path());
-        }
-    }
-    return copies;
 }
 
 // A draw entry in a process of its own that dies after `records` records.
@@ -209,6 +197,122 @@ TEST(DrawTransaction, ASideFileThatCannotBeRemovedNeverCutsALaterDraw) {
     EXPECT_EQ(readBytes(path), left);
 }
 
+// Without a side file nothing proves what lies past the last whole draw: an archive cut short,
+// put back from a backup, or written by an entry that could not make its side file. Every
+// writer refuses it as it stands, through any of its names, and repair mends it.
+TEST(DrawTransaction, EveryWriterRefusesATailThatIsNotWholeDrawsUntilRepair) {
+    TempDir dir;
+    const std::string path = dir.file("a.txt"), other = dir.file("other name.txt");
+    const std::string draw = recordBytes('D', 10);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string repaired; // the archive once repair mended it
+    };
+    const std::vector<Case> cases = {
+        {"part of a draw", kOld + recordBytes('D', 3), kOld},
+        {"a last record without its line end", kOld.substr(0, kOld.size() - 2), kOld},
+        {"an open quote", kOld + "\"1\",\"2", kOld},
+        {"one record of a draw cut short", kOld + draw.substr(0, draw.size() - 30), kOld},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : {path, other}) {
+            std::filesystem::remove(other);
+            writeBytes(path, c.bytes);
+            std::filesystem::create_hard_link(path, other);
+            try {
+                DrawTransaction entry(name);
+                ADD_FAILURE() << c.name << ": the entry went ahead";
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.kind(), Failure::Kind::NotWhole) << c.name;
+            }
+            EXPECT_EQ(readBytes(path), c.bytes) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(markOf(name))) << c.name;
+        }
+        std::filesystem::remove(other);
+        const archive::RepairResult repaired = archive::repairArchive(path);
+        EXPECT_NE(repaired.outcome, archive::RepairResult::Outcome::NothingToRepair) << c.name;
+        EXPECT_EQ(readBytes(path), c.repaired) << c.name;
+        takeCopies(path);
+        DrawTransaction entry(path);
+        for (int i = 0; i < archive::kRecordsPerDraw; ++i)
+            entry.add(writerRecord('E', i));
+        EXPECT_TRUE(entry.commit());
+        EXPECT_EQ(readBytes(path), c.repaired + recordBytes('E', 10)) << c.name;
+    }
+}
+
+#ifndef _WIN32
+// A name so long that its side file's is too long for the system: the entry goes ahead without
+// one, and when it is killed, the next writer finds part of a draw that nothing proves. It
+// refuses; repair cannot keep a copy beside a name that long either, so it cuts nothing and says
+// why. Under a shorter name, repair cuts it and keeps the copy: nothing is lost or shifted.
+TEST(DrawTransaction, AnEntryWithoutItsSideFileKilledPartWayIsRefusedThenRepaired) {
+    TempDir dir;
+    const std::string path = dir.file(std::string(250, 'n') + ".txt");
+    const std::string left = kOld + recordBytes('D', 4);
+    writeBytes(path, kOld);
+    dieInsideADraw(path, 4);
+    std::error_code tooLong;
+    EXPECT_FALSE(std::filesystem::exists(markOf(path), tooLong));
+    EXPECT_EQ(readBytes(path), left);
+    try {
+        DrawTransaction entry(path);
+        ADD_FAILURE() << "the entry went ahead";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), Failure::Kind::NotWhole);
+    }
+    archive::RepairResult repaired = archive::repairArchive(path);
+    EXPECT_EQ(repaired.outcome, archive::RepairResult::Outcome::CannotWrite);
+    EXPECT_EQ(repaired.cause, Failure::Cause::NameTooLong);
+    EXPECT_EQ(readBytes(path), left);
+
+    const std::string shorter = dir.file("a.txt");
+    std::filesystem::rename(path, shorter);
+    repaired = archive::repairArchive(shorter);
+    EXPECT_EQ(repaired.outcome, archive::RepairResult::Outcome::Cut);
+    EXPECT_EQ(readBytes(shorter), kOld);
+    EXPECT_EQ(takeCopies(shorter), std::vector<std::string>{recordBytes('D', 4)});
+}
+#endif
+
+// The side file records the 32 bytes just before where its draw began, and a change to any one
+// of them, and to none before them, takes its proof away.
+TEST(DrawMark, RecordsAndProvesTheThirtyTwoBytesBeforeItsDraw) {
+    TempDir dir;
+    const std::string path = dir.file("a.txt");
+    writeBytes(path, kOld);
+    dieInsideADraw(path, 3);
+    const std::string mark = readBytes(markOf(path));
+    const std::optional<archive::DrawMark> parsed = archive::parseDrawMark(mark);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->length, static_cast<std::int64_t>(kOld.size()));
+    EXPECT_EQ(parsed->lastBytes, kOld.substr(kOld.size() - archive::kMarkLastBytes));
+    const std::string tail = recordBytes('D', 3);
+    for (std::size_t back = 1; back <= 40; ++back) {
+        std::string changed = kOld;
+        char& byte = changed[kOld.size() - back];
+        // Letters and digits only, so that the records read the same.
+        if (!std::isalnum(static_cast<unsigned char>(byte)))
+            continue;
+        byte = byte == '0' ? '1' : std::isdigit(static_cast<unsigned char>(byte)) ? '0' : 'z';
+        writeBytes(path, changed + tail);
+        writeBytes(markOf(path), mark);
+        const bool proved = back > archive::kMarkLastBytes;
+        try {
+            ArchiveWriter next(path);
+            EXPECT_TRUE(proved) << back << " bytes back";
+            EXPECT_EQ(next.recoveredBytes(), static_cast<std::int64_t>(tail.size()));
+        } catch (const Failure& failure) {
+            EXPECT_FALSE(proved) << back << " bytes back";
+            EXPECT_EQ(failure.kind(), Failure::Kind::Interrupted);
+        }
+        EXPECT_EQ(readBytes(path), proved ? changed : changed + tail) << back;
+        takeCopies(path);
+        std::filesystem::remove(markOf(path));
+    }
+}
+
 // Somebody appends between our records: nothing of ours can be cut without theirs.
 TEST(DrawTransaction, AbandonCutsOnlyWhatItWroteItself) {
     TempDir dir;
@@ -264,49 +368,6 @@ TEST(DrawTransaction, ALockOnAFileRenamedAwayIsTakenAgainOnTheNewOne) {
     }
     EXPECT_EQ(readBytes(path + ".old"), kOld);
     EXPECT_EQ(readBytes(path), recordBytes('N', archive::kRecordsPerDraw) + recordBytes('W', 1));
-}
-
-// Every cut of the last two draws of an archive: repair leaves whole draws, and what it cut,
-// appended back, gives the file it started from.
-TEST(Repair, EveryCutOfTheLastTwoDrawsIsMendedAndKept) {
-    TempDir dir;
-    const std::string path = dir.file("a.txt");
-    std::string full;
-    std::vector<std::size_t> drawEnds;
-    for (int d = 0; d < 3; ++d) {
-        for (int w = 0; w < archive::kRecordsPerDraw; ++w)
-            full += archive::formatRecord(
-                {std::to_string(d * 50 + w * 5 + 1), "\"q\"", "", "90", std::to_string(w + 1)});
-        drawEnds.push_back(full.size());
-    }
-    const std::size_t firstDraw = drawEnds[0];
-    for (std::size_t cut = firstDraw; cut <= full.size(); ++cut) {
-        const std::string bytes = full.substr(0, cut);
-        writeBytes(path, bytes);
-        const archive::RepairResult result = archive::repairArchive(path);
-        ASSERT_NE(result.outcome, archive::RepairResult::Outcome::CannotWrite) << result.detail;
-        const std::string after = readBytes(path);
-        const archive::ArchiveShape shape = archive::readShape(path);
-        EXPECT_TRUE(shape.whole()) << "cut at " << cut << ": " << shape.problem;
-        const std::vector<std::string> copies = takeCopies(path);
-        switch (result.outcome) {
-        case archive::RepairResult::Outcome::NothingToRepair:
-            EXPECT_EQ(after, bytes) << cut;
-            break;
-        case archive::RepairResult::Outcome::AddedLineEnd:
-            EXPECT_EQ(after, bytes + "\r\n") << cut;
-            break;
-        default:
-            ASSERT_EQ(copies.size(), 1u) << cut;
-            EXPECT_EQ(after + copies[0], bytes) << cut;
-        }
-        // Every draw whose records are all there stays, even one that lacks only its line end.
-        std::uint64_t expected = 0;
-        for (const std::size_t end : drawEnds)
-            expected += cut + 2 >= end;
-        EXPECT_EQ(shape.draws(), expected) << cut;
-        EXPECT_EQ(result.draws, expected) << cut;
-    }
 }
 
 } // namespace

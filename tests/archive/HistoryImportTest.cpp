@@ -3,7 +3,9 @@
 #include "HistoryImport.h"
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
+#include "DrawMark.h"
 #include "DrawTransaction.h"
+#include "FilesBeside.h"
 #include "LetteredHistory.h"
 #include "Spawn.h"
 #include "TempDir.h"
@@ -14,6 +16,7 @@
 #include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -170,6 +173,134 @@ TEST(HistoryImport, AnArchiveWithOtherNamesIsRefusedRatherThanSplit) {
     EXPECT_EQ(readBytes(dir.file("other.txt")), archiveOf("AB"));
 }
 
+std::string resolved(const std::string& path) {
+    return archive::FileOps::native().resolve(path);
+}
+
+// What an earlier import left beside the archive, killed before or after finishing its new
+// archive: removed only while it holds nothing but the archive's bytes and this history's
+// draws; otherwise moved aside, whole. A finished one beside a missing archive is the only copy
+// of it: every writer refuses the name until repair puts it in place.
+TEST(HistoryImport, WhatAKilledImportLeftIsRemovedOnlyWhenItHoldsNothingNew) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    const std::string importing = resolved(a) + ".importing", imported = resolved(a) + ".imported";
+    writeBytes(h, letteredHistory("ABCD"));
+    std::string typed;
+    for (int w = 0; w < 10; ++w)
+        typed += kTyped;
+    const std::string abc = archiveOf("ABC");
+    struct Case {
+        const char* name;
+        std::string archive; // "-" for none
+        std::string leftover;
+        bool finished;
+        Outcome outcome;
+        std::string after;
+        bool kept; // the leftover moved aside, whole
+    };
+    const std::vector<Case> cases = {
+        {"killed while copying the archive", archiveOf("AB"), archiveOf("AB").substr(0, 100), false,
+         Outcome::Imported, archiveOf("ABCD"), false},
+        {"killed while writing a draw", archiveOf("AB"), abc.substr(0, abc.size() - 7), false,
+         Outcome::Imported, archiveOf("ABCD"), false},
+        {"killed before the replace", archiveOf("AB"), archiveOf("ABCD"), true, Outcome::Imported,
+         archiveOf("ABCD"), false},
+        {"the same history, nothing new", archiveOf("ABCD"), archiveOf("ABCD").substr(0, 300),
+         false, Outcome::NothingNew, archiveOf("ABCD"), false},
+        {"a typed draw the archive lost since", archiveOf("AB"), archiveOf("AB") + typed, true,
+         Outcome::Imported, archiveOf("ABCD"), true},
+        {"the archive changed since", archiveOf("AB"), archiveOf("AC") + archiveOf("D"), false,
+         Outcome::Imported, archiveOf("ABCD"), true},
+        {"no archive, an unfinished import of the history alone", "-", abc, false,
+         Outcome::Imported, archiveOf("ABCD"), false},
+        {"no archive, an unfinished import with a typed draw", "-", typed + abc, false,
+         Outcome::Imported, archiveOf("ABCD"), true},
+        {"no archive, a finished import", "-", abc, true, Outcome::ImportLeft, "-", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(a);
+        if (c.archive != "-")
+            writeBytes(a, c.archive);
+        writeBytes(c.finished ? imported : importing, c.leftover);
+        const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}});
+        EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.detail;
+        EXPECT_EQ(c.after == "-" ? !std::filesystem::exists(a) : readBytes(a) == c.after, true)
+            << c.name;
+        const std::vector<std::string> kept = takeFilesBeside(a, ".importing-kept-");
+        EXPECT_EQ(kept, c.kept ? std::vector<std::string>{c.leftover} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(result.keptLeftovers.size(), kept.size()) << c.name;
+        if (c.outcome == Outcome::ImportLeft) {
+            // Nor does a draw entry make an empty archive in its place.
+            EXPECT_THROW(archive::DrawTransaction{a}, archive::Failure) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(a)) << c.name;
+            EXPECT_EQ(readBytes(imported), c.leftover) << c.name;
+            std::filesystem::remove(imported);
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(importing)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(imported)) << c.name;
+    }
+}
+
+// A program that appends without the lock (a script, an editor, an older program) while the
+// import runs: the archive is no longer what the import read, so nothing is replaced and what
+// that program wrote stays.
+class AppendsBehindTheLock final : public archive::ForwardingFileOps {
+public:
+    explicit AppendsBehindTheLock(std::string path)
+        : path_(std::move(path)) {}
+    bool renameNew(const std::string& from, const std::string& to) override {
+        if (to.size() > 9 && to.compare(to.size() - 9, 9, ".imported") == 0) {
+            const int h = ForwardingFileOps::openForAppend(path_);
+            ForwardingFileOps::write(h, kTyped.data(), kTyped.size());
+            ForwardingFileOps::close(h);
+        }
+        return ForwardingFileOps::renameNew(from, to);
+    }
+
+private:
+    std::string path_;
+};
+
+TEST(HistoryImport, AnArchiveThatChangedWhileImportingIsNotReplaced) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    writeBytes(h, letteredHistory("ABC"));
+    writeBytes(a, archiveOf("A"));
+    AppendsBehindTheLock ops(a);
+    const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}}, ops);
+    EXPECT_EQ(result.outcome, Outcome::Changed) << result.detail;
+    EXPECT_EQ(result.draws, 0u);
+    EXPECT_EQ(readBytes(a), archiveOf("A") + kTyped);
+    EXPECT_FALSE(std::filesystem::exists(resolved(a) + ".importing"));
+    EXPECT_FALSE(std::filesystem::exists(resolved(a) + ".imported"));
+}
+
+// Once the new archive is in place the import has happened, whatever fails after it.
+class FolderNotSynced final : public archive::ForwardingFileOps {
+public:
+    archive::Replaced replaceHeld(int& held, const std::string& from, const std::string& to,
+                                  const std::function<bool()>& unchanged) override {
+        const archive::Replaced done = ForwardingFileOps::replaceHeld(held, from, to, unchanged);
+        return done == archive::Replaced::Yes ? archive::Replaced::YesUnsynced : done;
+    }
+};
+
+TEST(HistoryImport, AnImportInPlaceIsReportedAsDoneEvenIfItsFolderCannotBeSynced) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    writeBytes(h, letteredHistory("ABC"));
+    writeBytes(a, archiveOf("A"));
+    FolderNotSynced ops;
+    const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}}, ops);
+    EXPECT_EQ(result.outcome, Outcome::Imported);
+    EXPECT_EQ(result.draws, 2u);
+    EXPECT_FALSE(result.unsynced.empty());
+    EXPECT_EQ(readBytes(a), archiveOf("ABC"));
+}
+
 #ifndef _WIN32
 TEST(HistoryImport, ThroughASymbolicLinkTheTargetIsReplacedAndKeepsItsRightsAndOwner) {
     TempDir dir;
@@ -196,6 +327,56 @@ TEST(HistoryImport, ThroughASymbolicLinkTheTargetIsReplacedAndKeepsItsRightsAndO
         EXPECT_EQ(st.st_uid, 4321u);
         EXPECT_EQ(st.st_gid, 4322u);
     }
+}
+
+// The new archive keeps the old one's extended attributes, its POSIX access list among them, and
+// its mode exactly: with an access list, the mode's group bits are its mask, not the group's.
+TEST(HistoryImport, TheNewArchiveKeepsTheAccessListAndAttributesOfTheOld) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    writeBytes(h, letteredHistory("ABC"));
+    writeBytes(a, archiveOf("AB"));
+    ::chmod(a.c_str(), 0640);
+    // user::rw-, user 4321 rw-, group::r--, mask::rw-, other::---, as the kernel stores them.
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t header = 2;
+    const Entry entries[] = {
+        {0x01, 6, ~0u}, {0x02, 6, 4321}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    std::string acl(reinterpret_cast<const char*>(&header), sizeof header);
+    acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    if (::setxattr(a.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(a.c_str(), "user.drumo", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no access lists or attributes";
+    struct stat before {};
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
+    const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}});
+    ASSERT_EQ(result.outcome, Outcome::Imported) << result.detail;
+    EXPECT_EQ(readBytes(a), archiveOf("ABC"));
+    struct stat after {};
+    ASSERT_EQ(::stat(a.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    std::string got(256, '\0');
+    const ssize_t n = ::getxattr(a.c_str(), "system.posix_acl_access", got.data(), got.size());
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(got.substr(0, static_cast<std::size_t>(n)), acl);
+    char user[8] = {};
+    EXPECT_EQ(::getxattr(a.c_str(), "user.drumo", user, sizeof user), 4);
+    EXPECT_EQ(std::string(user, 4), "kept");
+}
+
+// A failed import through a link to a file not made yet leaves no file there.
+TEST(HistoryImport, AFailedImportThroughADanglingLinkMakesNoFile) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), link = dir.file("link.txt");
+    writeBytes(h, "not a history\n");
+    std::filesystem::create_symlink(dir.file("target.txt"), link);
+    const ImportResult result = archive::importHistory(ImportRequest{h, link, "", false, {}});
+    EXPECT_EQ(result.outcome, Outcome::BadHistory);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("target.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 #endif
 

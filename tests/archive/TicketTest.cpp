@@ -98,9 +98,14 @@ TEST(Ticket, TheRangeAndTheWheelsNotDrawn) {
         EXPECT_EQ(r.lastDraw, c.last);
         EXPECT_EQ(r.spentCents, 100 * static_cast<std::int64_t>(c.range.count));
     }
-    for (const Range& outside : {Range{0, 4}, Range{0, 0}, Range{3, 2}, Range{4, 1}})
+    // Counts as large as 64 bits hold, whose last draw would wrap round to an early one.
+    for (const Range& outside : {Range{0, 4}, Range{0, 0}, Range{3, 2}, Range{4, 1},
+                                 Range{2, UINT64_MAX}, Range{UINT64_MAX, 2}, Range{0, UINT64_MAX}})
         EXPECT_TRUE(ticket::problem(outside, log.wholeDraws()))
             << outside.first << "/" << outside.count;
+    EXPECT_EQ((Range{2, UINT64_MAX}).last(), UINT64_MAX);
+    EXPECT_NE(ticket::problem(Range{2, UINT64_MAX}, 3)->find("draws 2 to 18446744073709551615"),
+              std::string::npos);
     // A partial last draw is not a whole draw to check.
     log.add(Record{"1", "2", "3", "4", "5"});
     EXPECT_EQ(log.wholeDraws(), 3u);
@@ -130,6 +135,7 @@ TEST(Ticket, AWrongTicketSaysWhy) {
         {{{1, 2}, {10}, {1}, 100}, "wheel"},
         {{{1, 2}, {0}, {}, 100}, "no bet"},
         {{{1, 2}, {0}, {3}, 100}, "terno needs 3 numbers, 2 played"},
+        {{{1, 2}, {0}, {2, 1, 2}, 100}, "ambo played twice"},
         {{{1, 2}, {0}, {1}, 0}, "stake"},
     };
     for (const auto& [wrong, why] : cases) {

@@ -293,6 +293,7 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         {{"--numbers", "1"}, "ambo needs 2 numbers"},
         {{"--numbers", "1,2", "--wheels", "Atlantide"}, "unknown wheel"},
         {{"--numbers", "1,2", "--bets", "ambetto"}, "unknown bet"},
+        {{"--numbers", "1,2", "--bets", "ambo,estratto,ambo"}, "ambo played twice"},
         {{"--numbers", "1,2", "--stake", "0"}, "stake"},
         {{"--numbers", "1,2", "--stake", "1.234"}, "--stake takes"},
         {{"--numbers", "1,2", "--last", "4"}, "holds only 3 whole draws"},
@@ -332,6 +333,26 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
                                   "--bets", "ambo", "--stake", "1", "--from", "3", "--draws", "2"});
     EXPECT_EQ(outside.code, 2);
     EXPECT_NE(outside.err.find("not all in the archive"), std::string::npos) << outside.err;
+    // A count whose last draw passes what 64 bits hold is still read to the archive's end.
+    const ToolRun huge =
+        tool({"ticket", archive, "--numbers", "1,2", "--wheels", "Bari", "--bets", "ambo",
+              "--stake", "1", "--from", "2", "--draws", "18446744073709551615"});
+    EXPECT_EQ(huge.code, 2);
+    EXPECT_NE(huge.err.find("draws 2 to 18446744073709551615 are not all in the archive, which "
+                            "holds 3 whole draws"),
+              std::string::npos)
+        << huge.err;
+}
+
+// A report that cannot be written does not make an import that happened look failed.
+TEST_F(ArchiveTool, AnImportWhoseReportCannotBeWrittenSaysItHappened) {
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(runArchiveTool({"import", history, archive}, out, err), 2);
+    EXPECT_EQ(records(archive).size(), 30u);
+    EXPECT_NE(err.str().find("cannot write the output"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("3 draws were imported into " + archive), std::string::npos)
+        << err.str();
 }
 
 TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {
