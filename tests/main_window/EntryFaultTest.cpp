@@ -105,6 +105,62 @@ private slots:
         }
     }
 
+    // An archive cut short inside a draw, with no side file to say why (restored from a backup,
+    // or written by an entry that could not make one): the entry refuses before its first prompt
+    // and points at the repair; after it, the whole entry goes in after the last whole draw.
+    void aTailNoSideFileExplainsIsRefusedUntilRepaired() {
+        TempDir dir;
+        const std::string path = dir.file("cut short.txt");
+        std::string whole;
+        for (const auto& r : firstDrawRecords(10))
+            whole += archive::formatRecord(r);
+        std::string tail;
+        for (const auto& r : firstDrawRecords(6))
+            tail += archive::formatRecord(r);
+        writeBytes(path, whole + tail);
+        const QString name = QString::fromStdString(path);
+        Form1Harness h(name);
+        h.ui.prompts.clear();
+        h.click("Command1");
+        QVERIFY(h.ui.prompts.isEmpty());
+        QCOMPARE(
+            h.ui.messages,
+            (QStringList{QStringLiteral("Non hai immesso il nome del file dove salvare i dati, "
+                                        "riavviare il programma"),
+                         QStringLiteral("L'archivio %1 non termina con un'estrazione completa: "
+                                        "un'estrazione aggiunta ora finirebbe sotto le ruote "
+                                        "sbagliate. Nulla \u00e8 stato scritto.\n\nUsa "
+                                        "\"Archivio\" > \"Ripara archivio...\": taglia quanto "
+                                        "segue l'ultima estrazione completa e lo conserva in "
+                                        "un file accanto all'archivio.")
+                             .arg(name)}));
+        QCOMPARE(h.list(1)->count(), 0);
+        QCOMPARE(readBytes(path), whole + tail);
+
+        h.ui.answer(QStringLiteral("yes"));
+        h.trigger("RiparaArchivio");
+        QCOMPARE(readBytes(path), whole);
+        QCOMPARE(h.ui.messages.size(), 3);
+        QVERIFY2(h.ui.messages[2].startsWith(QStringLiteral("Tagliati %1 byte").arg(tail.size())),
+                 qPrintable(h.ui.messages[2]));
+
+        h.ui.prompts.clear();
+        h.ui.messages.clear();
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        QStringList fifty;
+        for (int wheel = 0; wheel < 10; ++wheel)
+            for (int p = 1; p <= 5; ++p)
+                fifty << QStringLiteral("Numero %1 ").arg(p);
+        QCOMPARE(h.ui.prompts, fifty);
+        QVERIFY(h.ui.messages.isEmpty());
+        std::vector<archive::Record> expected = firstDrawRecords(10);
+        for (const auto& r : firstDrawRecords(10))
+            expected.push_back(r);
+        QCOMPARE(readArchive(path), expected);
+        QCOMPARE(h.list(1)->count(), 20 + 20);
+    }
+
     // Part of a draw that the side file does not prove to be an interrupted entry's: nothing is
     // cut, no prompt is shown, and the entry's message says it failed.
     void anUnprovenSideFileStopsTheEntryBeforeItsFirstPrompt() {
