@@ -109,12 +109,18 @@ std::optional<Replaced> renameOverOpenFile(const std::wstring& source, const std
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const std::size_t bytes = sizeof(RenameInfo) + target.size() * sizeof(WCHAR);
+    // The name as the system's own layer takes it: a whole path, with no Win32 rewriting.
+    std::wstring name = target;
+    if (name.rfind(L"\\\\", 0) == 0 && name.rfind(L"\\\\?\\", 0) != 0)
+        name = L"\\\\?\\UNC\\" + name.substr(2);
+    else if (name.size() > 2 && name[1] == L':')
+        name = L"\\\\?\\" + name;
+    const std::size_t bytes = sizeof(RenameInfo) + name.size() * sizeof(WCHAR);
     std::vector<char> buffer(bytes, 0);
     auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
     info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
-    info->nameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
-    std::copy(target.begin(), target.end(), info->name);
+    info->nameLength = static_cast<DWORD>(name.size() * sizeof(WCHAR));
+    std::copy(name.begin(), name.end(), info->name);
     const bool renamed =
         ::SetFileInformationByHandle(file, kFileRenameInfoEx, info, static_cast<DWORD>(bytes)) != 0;
     // The rename's entry reaches the disk with the file's own metadata.
@@ -287,7 +293,9 @@ public:
                 DACL_SECURITY_INFORMATION |
                 (control & SE_DACL_PROTECTED ? PROTECTED_DACL_SECURITY_INFORMATION
                                              : UNPROTECTED_DACL_SECURITY_INFORMATION);
-            const HANDLE target = ::ReOpenFile(handleOf(to), WRITE_DAC, kShareAll, 0);
+            // Setting a list reads the one there first.
+            const HANDLE target =
+                ::ReOpenFile(handleOf(to), WRITE_DAC | READ_CONTROL, kShareAll, 0);
             copied = target != INVALID_HANDLE_VALUE &&
                      ::SetSecurityInfo(target, SE_FILE_OBJECT, what, nullptr, nullptr, dacl,
                                        nullptr) == ERROR_SUCCESS;
@@ -348,7 +356,6 @@ public:
             return Failure::Cause::InUse;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_QUOTA_EXCEEDED:
             return Failure::Cause::DiskFull;
         case ERROR_ACCESS_DENIED:
         case ERROR_WRITE_PROTECT:

@@ -43,6 +43,11 @@ public:
         for (HANDLE h : opened_)
             ::CloseHandle(h);
     }
+    // Ends it at once, as a user ending the task does; wait() still collects it.
+    void kill() {
+        if (started_)
+            ::TerminateProcess(info_.hProcess, 9);
+    }
     // The exit code, or -1 when it could not be started.
     int wait() {
         if (!started_)
@@ -74,6 +79,7 @@ private:
     bool started_ = false;
 };
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,6 +103,11 @@ public:
                                                O_WRONLY | O_CREAT | O_TRUNC, 0644);
         started_ = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         ::posix_spawn_file_actions_destroy(&actions);
+    }
+    // Ends it at once, with SIGKILL; wait() still collects it.
+    void kill() {
+        if (started_)
+            ::kill(pid_, SIGKILL);
     }
     int wait() {
         if (!started_)

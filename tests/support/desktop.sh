@@ -1,25 +1,33 @@
 # Sourced by the tests that drive windows on an X display: an Xvfb display and a window manager of
 # their own, and waits for windows by title, shown ones only (a hidden one may linger unmapped).
 
-# start_display: a free Xvfb display that answers, exported as DISPLAY; its process id in $xvfb.
-# Its size is $screen_size, 1024x768 unless set.
+# start_display: an Xvfb display of its own, exported as DISPLAY; its process id in $xvfb. Its
+# size is $screen_size, 1024x768 unless set. The server picks a free number itself and says which
+# once it is ready (-displayfd), so that no other server, nor one still shutting down, is ever
+# taken for ours.
 start_display() {
-    local display=90
-    for _ in 1 2 3 4 5; do
-        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-            display=$((display + 1))
-        done
-        Xvfb ":$display" -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
+    local ready display
+    ready=$(mktemp)
+    for _ in 1 2 3; do
+        : >"$ready"
+        Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp \
+            3>"$ready" </dev/null >/dev/null 2>&1 &
         xvfb=$!
-        export DISPLAY=:$display
         for _ in $(seq 300); do
-            xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-            kill -0 "$xvfb" 2>/dev/null || break # another server took the number first
+            display=$(head -1 "$ready" 2>/dev/null || true)
+            if [ -n "$display" ]; then
+                export DISPLAY=:$display
+                if xdotool getdisplaygeometry >/dev/null 2>&1; then
+                    rm -f "$ready"
+                    return 0
+                fi
+            fi
+            kill -0 "$xvfb" 2>/dev/null || break
             sleep 0.1
         done
         kill "$xvfb" 2>/dev/null || true
-        display=$((display + 1))
     done
+    rm -f "$ready"
     echo "no X display could be started" >&2
     return 1
 }

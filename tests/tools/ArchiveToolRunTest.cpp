@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -111,6 +114,49 @@ TEST_F(ArchiveToolRun, ASecondWriterIsRefusedAndTheArchiveKept) {
     }
     EXPECT_EQ(readBytes(a), "");
     EXPECT_FALSE(std::filesystem::exists(a + ".importing"));
+}
+
+// Killed at any moment, the replace included (which on Windows must be one step too), an import
+// leaves the archive: the old one or the old one with every imported draw, never none. What the
+// killed ones left beside it, the next import that gets through removes.
+TEST_F(ArchiveToolRun, AKilledImportNeverLeavesTheArchiveMissing) {
+    const std::string a = dir.file("a.txt");
+    std::string old;
+    for (int i = 0; i < 20000; ++i)
+        old += "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n";
+    writeBytes(a, old);
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_EQ(tool({"import", "--all", DRUMO_HISTORY, a}).code, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begun);
+    const std::string done = readBytes(a);
+    std::mt19937 random(20261225);
+    int unchanged = 0, whole = 0;
+    for (int i = 0; i < 40; ++i) {
+        writeBytes(a, old);
+        const auto start = std::chrono::steady_clock::now();
+        Spawned import({DRUMO_ARCHIVE, "import", "--all", DRUMO_HISTORY, a},
+                       SpawnOutput{dir.file("run.out"), dir.file("run.err")});
+        // Most kills late, where the new archive is put in place.
+        const auto at = took.count() / 2 + random() % (took.count() * 3 / 4 + 1);
+        std::this_thread::sleep_until(start + std::chrono::microseconds(at));
+        import.kill();
+        import.wait();
+        ASSERT_TRUE(std::filesystem::exists(a)) << "run " << i << ": no archive";
+        const std::string after = readBytes(a);
+        ASSERT_TRUE(after == old || after == done)
+            << "run " << i << ": " << after.size() << " bytes";
+        (after == old ? unchanged : whole)++;
+    }
+    // Both outcomes were met, so the kills did land inside the import.
+    EXPECT_GT(unchanged, 0);
+    EXPECT_GT(whole, 0);
+    writeBytes(a, old);
+    ASSERT_EQ(tool({"import", "--all", DRUMO_HISTORY, a}).code, 0);
+    EXPECT_EQ(readBytes(a), done);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("a.txt.", 0), std::string::npos)
+            << entry.path().filename().string();
 }
 
 } // namespace

@@ -24,9 +24,10 @@ trap cleanup EXIT
 start_wm
 new_prefix "$work/prefix" "$build/wineprefix-base"
 
+# On standard error, so that it is seen from inside $(...) too.
 fail() {
-    echo "end-to-end: $*"
-    wmctrl -l || true
+    echo "end-to-end: $*" >&2
+    wmctrl -l >&2 || true
     exit 1
 }
 answer() { # types an answer into the prompt that is up
@@ -39,6 +40,32 @@ answer() { # types an answer into the prompt that is up
         [ "$(xdotool search --onlyvisible --name '^Drumo$' 2>/dev/null | head -1 || true)" != "$prompt" ] && return 0
         sleep 0.1
     done
+}
+
+# about_window: opens the about window from the "Crediti" menu and prints its id. On a loaded
+# machine a menu or a window may take clicks only a while after it shows, so each is tried again
+# until it does what it should. A message up instead (modal: the menu cannot open) fails with
+# what it was waiting for, $1.
+about_window() {
+    for _ in $(seq 5); do
+        xdotool mousemove --window "$main" 62 10 click 1
+        sleep 0.5
+        xdotool mousemove --window "$main" 100 32 click 1
+        for _ in $(seq 50); do
+            shown 'Informazioni su Drumo' && { window 'Informazioni su Drumo'; return 0; }
+            shown Drumo && fail "$1"
+            sleep 0.2
+        done
+        xdotool key Escape
+    done
+    fail "no about window"
+}
+
+# close_about ID: its OK button is the cancel button too.
+close_about() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key Escape
+    gone 'Informazioni su Drumo' || fail "the about window did not close"
 }
 
 # The system information program the registry will name: a helper that leaves a mark.
@@ -66,29 +93,21 @@ for wheel in $(seq 0 9); do
     done
     expected+="${line%,}"$'\r\n'
 done
-sleep 1
+# The last record reaches the file once the last prompt is answered.
+for _ in $(seq 100); do
+    [ "$(cat lotto.txt)" = "$(printf '%s' "$expected")" ] && break
+    sleep 0.1
+done
 [ "$(cat lotto.txt)" = "$(printf '%s' "$expected")" ] || fail "the archive holds: $(head -c 200 lotto.txt)"
 
-# "Carica Archivio" with the same name: no message means the load read it whole.
+# "Carica Archivio" with the same name: no message means the load read it whole. The about
+# window opens only once the load is over, and not at all while a message is up.
 xdotool mousemove --window "$main" 248 88 click 1
 answer lotto.txt
-sleep 1
-shown Drumo && fail "the load showed a message"
 
-# Crediti, Informazioni su..., then System Info... On a loaded machine a menu or a window may
-# take clicks only a while after it shows, so each is tried again until it does what it should
-# (the helper started twice leaves the same mark).
-for _ in $(seq 5); do
-    xdotool mousemove --window "$main" 62 10 click 1
-    sleep 0.5
-    xdotool mousemove --window "$main" 100 32 click 1
-    for _ in $(seq 50); do
-        shown 'Informazioni su Drumo' && break 2
-        sleep 0.2
-    done
-    xdotool key Escape
-done
-about=$(window 'Informazioni su Drumo') || fail "no about window"
+# Crediti, Informazioni su..., then System Info... (the helper started twice leaves the same
+# mark).
+about=$(about_window "the load showed a message")
 for _ in $(seq 10); do
     xdotool windowactivate --sync "$about" 2>/dev/null || true
     xdotool mousemove --window "$about" 417 275 click 1 2>/dev/null || true
@@ -113,8 +132,8 @@ main=$(window 'DRUMO ZELMI') || fail "no main window, started in its own folder"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool mousemove --window "$main" 248 88 click 1
 answer probe.txt
-sleep 1
-shown Drumo && fail "started in its own folder, it did not work in the documents folder"
+about=$(about_window "started in its own folder, it did not work in the documents folder")
+close_about "$about"
 
 # A second program opens down and right of the first, not exactly over it.
 (cd "$work/run" && exec wine "$build/drumo.exe" </dev/null >/dev/null 2>&1) &
