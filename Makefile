@@ -56,7 +56,7 @@ package-win: win-gui
 	installer=$$(ls $(WIN_GUI_BUILD)/drumo-*-win64.exe 2>/dev/null | head -1); \
 	if [ -z "$$installer" ] || [ -n "$$(find $(WIN_GUI_BUILD)/drumo.exe \
 	    $(WIN_GUI_BUILD)/tools/drumo_archive/drumo-archive.exe $(WIN_GUI_BUILD)/CPackConfig.cmake \
-	    CMakeLists.txt cmake data resources -newer "$$installer" | head -1)" ]; \
+	    CMakeLists.txt COPYING cmake data resources -newer "$$installer" | head -1)" ]; \
 	then cd $(WIN_GUI_BUILD) && cpack -G NSIS; fi
 
 # Those tests under Wine, the windows with the real windows platform on an Xvfb display; the

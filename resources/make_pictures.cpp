@@ -1,5 +1,6 @@
-// Draws the program's pictures from nothing: the window icon, the pointing-hand cursor and the two
-// photographs of the drum and its balls. Run at build time; writes into the folder it is given.
+// Draws the program's pictures from nothing: the window icon, the pointing-hand cursor, the two
+// photographs of the drum and its balls, and the Windows installer's pictures. Run at build time;
+// writes into the folder it is given.
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
@@ -216,6 +217,39 @@ QImage handCursor() {
     return image;
 }
 
+// The installer's pictures: the drum beside its first and last pages (164 x 314), and the balls
+// drawn on the white band above the others (150 x 57).
+QImage installerSide() {
+    QImage image(164, 314, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 314);
+    sky.setColorAt(0, QColor(40, 20, 70));
+    sky.setColorAt(1, QColor(150, 60, 20));
+    p.fillRect(image.rect(), sky);
+    QImage drum(200, 156, QImage::Format_RGB32);
+    drawScene(drum, false);
+    p.drawImage(QRectF(0, 40, 164, 128), drum);
+    const int drawn[] = {12, 5, 77, 40, 3};
+    const QColor colours[] = {QColor(220, 30, 30), QColor(30, 90, 200), QColor(240, 180, 0),
+                              QColor(30, 150, 60)};
+    for (int i = 0; i < 5; ++i)
+        drawBall(p, QPointF(28 + i * 27, 220 + (i % 2) * 30), 13, drawn[i], colours[i % 4]);
+    return image;
+}
+
+QImage installerHeader() {
+    QImage image(150, 57, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int drawn[] = {12, 5, 77};
+    const QColor colours[] = {QColor(220, 30, 30), QColor(30, 90, 200), QColor(240, 180, 0)};
+    for (int i = 0; i < 3; ++i)
+        drawBall(p, QPointF(40 + i * 38, 28), 17, drawn[i], colours[i]);
+    return image;
+}
+
 bool save(const QImage& image, const QString& path, const char* format, int quality = -1) {
     if (image.save(path, format, quality))
         return true;
@@ -242,10 +276,13 @@ int main(int argc, char* argv[]) {
     const QImage icon = iconImage();
 
     QFile ico(out.filePath(QStringLiteral("drumo.ico")));
-    const bool ok = save(about, out.filePath(QStringLiteral("about.jpg")), "JPG", 90) &&
-                    save(info, out.filePath(QStringLiteral("info.jpg")), "JPG", 90) &&
-                    save(handCursor(), out.filePath(QStringLiteral("hand.png")), "PNG") &&
-                    save(icon, out.filePath(QStringLiteral("drumo.png")), "PNG") &&
-                    ico.open(QIODevice::WriteOnly) && ico.write(icoFile(icon)) > 0;
+    const bool ok =
+        save(about, out.filePath(QStringLiteral("about.jpg")), "JPG", 90) &&
+        save(info, out.filePath(QStringLiteral("info.jpg")), "JPG", 90) &&
+        save(handCursor(), out.filePath(QStringLiteral("hand.png")), "PNG") &&
+        save(icon, out.filePath(QStringLiteral("drumo.png")), "PNG") &&
+        save(installerSide(), out.filePath(QStringLiteral("installer-side.bmp")), "BMP") &&
+        save(installerHeader(), out.filePath(QStringLiteral("installer-header.bmp")), "BMP") &&
+        ico.open(QIODevice::WriteOnly) && ico.write(icoFile(icon)) > 0;
     return ok ? 0 : 1;
 }

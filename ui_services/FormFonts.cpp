@@ -1,5 +1,6 @@
 #include "FormFonts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QString>
@@ -32,13 +33,23 @@ constexpr StandIn kStandIns[] = {
 
 } // namespace
 
-// Faces the program carries with it where the system may lack them (its Windows build).
+// Faces the program carries with it where the system may lack them (its Windows build): files of
+// their own, each under its own licence, in share/drumo/fonts beside the program's folder, or
+// above it in the build tree, where the tests run.
 void loadCarriedFonts() {
     static const bool loaded = [] {
-        const QDir carried(QStringLiteral(":/fonts"));
-        for (const QString& name : carried.entryList(QDir::Files))
-            QFontDatabase::addApplicationFont(carried.filePath(name));
-        return true;
+        QDir folder(QCoreApplication::applicationDirPath());
+        for (int up = 0; up < 3; ++up) {
+            const QDir carried(folder.filePath(QStringLiteral("share/drumo/fonts")));
+            if (carried.exists()) {
+                for (const QString& name : carried.entryList(QDir::Files))
+                    QFontDatabase::addApplicationFont(carried.filePath(name));
+                return true;
+            }
+            if (!folder.cdUp())
+                break;
+        }
+        return false;
     }();
     (void)loaded;
 }
