@@ -1,6 +1,7 @@
 #include "QtUiServices.h"
 
 #include "Beside.h"
+#include "DialogSettings.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -42,11 +43,13 @@ void QtUiServices::message(const QString& text) {
 
 QString QtUiServices::saveFileName(const QString& caption, const QString& suggested,
                                    const QString& filter, QString* chosen) {
+    const DialogSettingsGuard settings;
     return QFileDialog::getSaveFileName(anchor(), caption, suggested, filter, chosen);
 }
 
 QString QtUiServices::openFileName(const QString& caption, const QString& folder,
                                    const QString& filter) {
+    const DialogSettingsGuard settings;
     return QFileDialog::getOpenFileName(anchor(), caption, folder, filter);
 }
 

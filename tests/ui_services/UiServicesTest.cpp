@@ -1,6 +1,7 @@
 #include "Beside.h"
 #include "FormFonts.h"
 #include "QtUiServices.h"
+#include "WhenModalShows.h"
 
 #include <QDialogButtonBox>
 #include <QFontInfo>
@@ -10,24 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
-
-// Runs `act` on the modal dialog once it is up, from inside its own event loop.
-static void whenModalShows(std::function<void(QWidget*)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        }
-    });
-    poll->start();
-}
 
 class UiServicesTest : public QObject {
     Q_OBJECT

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows program as a user meets it, under Wine on an Xvfb display with a window manager,
 # driven with xdotool: the start-up prompt, a draw typed in, the archive's bytes, the archive
-# loaded, the about window, "System Info..." starting the program the registry names, the
-# program started in its install folder, a second one beside the first, and the installer's
-# language.
+# loaded, the about window, "System Info..." starting the program the registry names, a file
+# dialog that leaves no settings behind, the program started in its install folder, a second
+# one beside the first, and the installer's language.
 # Usage: end-to-end.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -117,6 +117,26 @@ for _ in $(seq 10); do
     done
 done
 [ -e "$work/msinfo/started.txt" ] || fail "System Info... did not start the program"
+close_about "$about"
+
+# Qt's file dialog keeps its folders in the settings every Qt program of the user shares; Drumo
+# keeps none: "Archivio" > "Importa storico..." opened and cancelled leaves no key of Qt's.
+for _ in $(seq 5); do
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key --delay 300 F10 Right Right Right Return
+    for _ in $(seq 25); do
+        shown 'Importa storico' && break 2
+        sleep 0.2
+    done
+    xdotool key Escape
+done
+dialog=$(window 'Importa storico') || fail "no file dialog for the import"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool key Escape
+gone 'Importa storico' || fail "the import's file dialog did not close"
+if wine reg query 'HKCU\Software\QtProject' </dev/null >/dev/null 2>&1; then
+    fail "the file dialog left Qt's settings in the registry"
+fi
 
 # Started in its own folder, as the Start-menu shortcut starts it, the program works in the
 # user's documents folder: an archive there loads by its bare name, with no message.
