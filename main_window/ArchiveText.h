@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnRows.h"
+#include "FullPath.h"
 
 #include <QString>
 
@@ -13,6 +14,12 @@
 // File names travel as UTF-8, which the file layer hands to each system in its own form.
 inline std::string archivePath(const QString& name) {
     return name.toUtf8().toStdString();
+}
+
+// The archive's whole path, as the messages name it: a name typed without a folder says which
+// folder it is in.
+inline QString shownPath(const QString& name) {
+    return QString::fromStdString(archive::fullPath(archivePath(name)));
 }
 
 inline std::string toArchiveBytes(const QString& text) {

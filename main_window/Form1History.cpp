@@ -144,7 +144,8 @@ void Form1::ImportaStorico_Click() {
     };
     archive::ImportResult result = archive::importHistory(request);
     ui_.progress(QString(), 100);
-    QString text = importText(result, name);
+    const QString shown = shownPath(name);
+    QString text = importText(result, shown);
     if (text.isEmpty()) {
         const QString why =
             result.outcome == archive::ImportResult::Outcome::NotFound
@@ -152,15 +153,15 @@ void Form1::ImportaStorico_Click() {
                                  "scelto (immessa a mano, o da un altro storico).")
                 : QStringLiteral("Le ultime estrazioni dell'archivio %1 compaiono pi\u00f9 volte "
                                  "nello storico scelto: non si pu\u00f2 dire dove termina.");
-        if (!ui_.confirm(why.arg(name) + QStringLiteral("\n\nAggiungere comunque tutte le "
-                                                        "estrazioni dello storico?"))) {
+        if (!ui_.confirm(why.arg(shown) + QStringLiteral("\n\nAggiungere comunque tutte le "
+                                                         "estrazioni dello storico?"))) {
             showArchiveAsOnDisk();
             return;
         }
         request.all = true;
         result = archive::importHistory(request);
         ui_.progress(QString(), 100);
-        text = importText(result, name);
+        text = importText(result, shown);
     }
     ui_.message(text);
     showArchiveAsOnDisk();
@@ -173,10 +174,11 @@ void Form1::RiparaArchivio_Click() {
         ui_.message(kNoArchive);
         return;
     }
+    const QString shown = shownPath(name);
     if (!ui_.confirm(QStringLiteral("Riparare l'archivio %1? Quanto segue l'ultima estrazione "
                                     "completa viene tagliato e conservato in un file accanto "
                                     "all'archivio.")
-                         .arg(name)))
+                         .arg(shown)))
         return;
     const archive::RepairResult r = archive::repairArchive(archivePath(name));
     QString text;
@@ -184,41 +186,38 @@ void Form1::RiparaArchivio_Click() {
     case Outcome::NothingToRepair:
         text = QStringLiteral("L'archivio %1 termina con un'estrazione completa (%2 estrazioni): "
                               "nulla da riparare.")
-                   .arg(name)
-                   .arg(r.draws);
+                   .arg(shown, QString::number(r.draws));
         break;
     case Outcome::AddedLineEnd:
         text = QStringLiteral("All'ultima riga dell'archivio %1 mancava il fine riga, ora "
                               "aggiunto; contiene %2 estrazioni complete.")
-                   .arg(name)
-                   .arg(r.draws);
+                   .arg(shown, QString::number(r.draws));
         break;
     case Outcome::Cut:
         text = QStringLiteral("Tagliati %1 byte dall'archivio %2, conservati in %3; contiene %4 "
                               "estrazioni complete.")
-                   .arg(r.cutBytes)
-                   .arg(name, fromUtf8(r.copy))
-                   .arg(r.draws);
+                   .arg(QString::number(r.cutBytes), shown, fromUtf8(r.copy),
+                        QString::number(r.draws));
         break;
     case Outcome::Busy:
         text = QStringLiteral("L'archivio %1 \u00e8 in uso da un altro programma; nulla \u00e8 "
                               "stato riparato.")
-                   .arg(name);
+                   .arg(shown);
         break;
     case Outcome::CannotOpen:
         text = QStringLiteral("Il file non esiste, crearlo");
         break;
     case Outcome::CannotWrite:
         text = QStringLiteral("Impossibile riparare l'archivio %1: nulla \u00e8 stato tagliato.")
-                   .arg(name);
-        if (const QString why = causeText(r.cause, name); !why.isEmpty())
+                   .arg(shown);
+        if (const QString why = causeText(r.cause, shown); !why.isEmpty())
             text += QLatin1Char(' ') + why;
         break;
     }
     if (!r.restoredImport.empty())
         text = QStringLiteral("L'archivio %1 mancava: al suo posto c'\u00e8 ora l'importazione "
                               "completa che era accanto (%2).\n\n")
-                   .arg(name, fromUtf8(r.restoredImport)) +
+                   .arg(shown, fromUtf8(r.restoredImport)) +
                text;
     if (r.sideFileLeft)
         text += QStringLiteral("\n\nIl file accanto all'archivio di un'immissione interrotta "

@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "CsvForm.h"
+#include "FullPath.h"
 #include "Look.h"
 #include "PathLabel.h"
 #include "UiServices.h"
@@ -61,7 +62,8 @@ void ArchiveWindow::refresh(const QString& name, const std::string& path) {
 }
 
 void ArchiveWindow::setDraws(const QString& name, stats::DrawLog draws) {
-    name_ = name;
+    // By its whole path: a name typed without a folder says which folder it is in.
+    name_ = QString::fromStdString(archive::fullPath(name.toUtf8().toStdString()));
     draws_ = std::move(draws);
     drawsChanged();
 }

@@ -25,7 +25,7 @@ class ArchiveWindow : public QWidget {
 public:
     ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent);
 
-    // Reads the archive named `name` (at `path`) again.
+    // Reads the archive named `name` (at `path`) again; the window names it by its whole path.
     void refresh(const QString& name, const std::string& path);
     // The draws already read, as a load read them for the columns.
     void setDraws(const QString& name, stats::DrawLog draws);
@@ -43,6 +43,7 @@ protected:
     const stats::DrawLog& draws() const { return draws_; }
     // The line naming the archive shown, at the top of each window.
     QLabel* archiveLabel() const { return archive_; }
+    // The archive's whole path.
     const QString& archiveName() const { return name_; }
     UiServices& ui_;
 

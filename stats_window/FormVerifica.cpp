@@ -218,8 +218,7 @@ QLabel* FormVerifica::errorLabel(const char* name) {
 
 void FormVerifica::drawsChanged() {
     archiveLabel()->setText(QStringLiteral("Archivio: %1 (%2 estrazioni)")
-                                .arg(archiveName())
-                                .arg(draws().wholeDraws()));
+                                .arg(archiveName(), QString::number(draws().wholeDraws())));
     Intervallo_Change();
     // A result shown is checked again on the archive as it now is.
     if (shown_)

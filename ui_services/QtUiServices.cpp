@@ -6,12 +6,39 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTranslator>
+
+#include <algorithm>
+
+namespace {
+
+// A message box breaks its text between words only, and keeps to half the screen (up to 500
+// pixels) where it can: a word wider than that, such as a deep archive's path, would run off its
+// edge. Such a word gives up its middle, where a path says the least.
+QString fittedToBox(const QString& text, const QFont& font, const QWidget* near) {
+    const QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen();
+    const int room = std::min(screen->availableGeometry().width() / 2, 500) - 40;
+    const QFontMetrics metrics(font);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words)
+            if (metrics.horizontalAdvance(word) > room)
+                word = metrics.elidedText(word, Qt::ElideMiddle, room);
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 QWidget* QtUiServices::anchor() const {
     QWidget* active = QApplication::activeWindow();
@@ -36,7 +63,8 @@ QString QtUiServices::prompt(const QString& text) {
 
 void QtUiServices::message(const QString& text) {
     QWidget* owner = anchor();
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::NoIcon, title(), QString(), QMessageBox::Ok, owner);
+    box.setText(fittedToBox(text, box.font(), owner));
     placeBeside(&box, owner);
     box.exec();
 }
@@ -55,7 +83,8 @@ QString QtUiServices::openFileName(const QString& caption, const QString& folder
 
 bool QtUiServices::confirm(const QString& text) {
     QWidget* owner = anchor();
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, owner);
+    QMessageBox box(QMessageBox::Question, title(), QString(), QMessageBox::NoButton, owner);
+    box.setText(fittedToBox(text, box.font(), owner));
     QPushButton* yes = box.addButton(QStringLiteral("S\u00ec"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(no);

@@ -64,6 +64,27 @@ private slots:
         QCOMPARE(h.list(1)->count(), 80);
     }
 
+    // An archive named without a folder: the question and the messages say which folder.
+    void theArchiveIsNamedByItsWholePath() {
+        writeBytes(storico, letteredHistory("A"));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        Form1Harness h(QStringLiteral("archivio.txt"));
+        importInto(h, {QString::fromStdString(storico)});
+        h.ui.answer(QStringLiteral("no"));
+        h.trigger("RiparaArchivio");
+        QDir::setCurrent(before);
+        const QString whole = QString::fromStdString(archive);
+        QCOMPARE(
+            h.ui.messages,
+            QStringList{QStringLiteral("Importate 1 estrazioni nell'archivio %1.").arg(whole)});
+        QCOMPARE(h.ui.prompts.last(),
+                 QStringLiteral("Riparare l'archivio %1? Quanto segue l'ultima estrazione "
+                                "completa viene tagliato e conservato in un file accanto "
+                                "all'archivio.")
+                     .arg(whole));
+    }
+
     void anArchiveOfTypedDrawsAsksBeforeAppendingAll() {
         writeBytes(storico, letteredHistory("AB"));
         Form1Harness h(QString::fromStdString(archive));

@@ -244,6 +244,33 @@ private slots:
         QVERIFY(w->findChild<QLabel*>(QStringLiteral("Problema"))->isVisible());
     }
 
+    // Named without a folder, the archive reads by its whole path; a long one gives up its
+    // middle, never the window's width, and its tooltip and accessible name keep it whole.
+    void namesTheArchiveByItsWholePath() {
+        const std::string path = dir.file("lotto.txt");
+        writeBytes(path, "");
+        ScriptedUiServices ui;
+        FormStatistiche w(ui);
+        w.show();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        w.refresh(QStringLiteral("lotto.txt"), path);
+        QDir::setCurrent(before);
+        auto* label = w.findChild<QLabel*>(QStringLiteral("Archivio"));
+        QCOMPARE(label->text(), QStringLiteral("Archivio: ") + QString::fromStdString(path));
+        const int width = w.sizeHint().width();
+
+        const QString deep = QString::fromStdString(dir.path().string()) +
+                             QString(QStringLiteral("/cartella")).repeated(60) +
+                             QStringLiteral("/lotto.txt");
+        w.refresh(deep, path);
+        QVERIFY(label->text().endsWith(QDir::toNativeSeparators(deep)));
+        QCOMPARE(w.sizeHint().width(), width);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) > label->width());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                 label->text());
+    }
+
     void anUnreadableArchiveSaysSoAndShowsWhatWasRead() {
         const std::string path = dir.file("broken.txt");
         std::string bytes;

@@ -370,6 +370,22 @@ TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {
     EXPECT_NE(refused.err.find("unknown option '-a.txt'"), std::string::npos) << refused.err;
 }
 
+// A name typed without a folder is said by its whole path, in what went well and what did not.
+TEST_F(ArchiveTool, MessagesNameTheArchiveByItsWholePath) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    writeBytes("storico.txt", kHistory);
+    const ToolRun imported = tool({"import", "storico.txt", "lotto.txt"});
+    const ToolRun missing = tool({"check", "./assente.txt"});
+    std::filesystem::current_path(previous);
+    const auto whole = [&](const char* name) {
+        const std::u8string path = (std::filesystem::current_path() / dir.path() / name).u8string();
+        return std::string(path.begin(), path.end());
+    };
+    EXPECT_NE(imported.out.find("into " + whole("lotto.txt")), std::string::npos) << imported.out;
+    EXPECT_NE(missing.err.find(whole("assente.txt")), std::string::npos) << missing.err;
+}
+
 TEST_F(ArchiveTool, CheckSaysWhenTheLastRecordIsNotWhole) {
     ASSERT_EQ(tool({"import", history, archive}).code, 0);
     const std::string whole = readBytes(archive);

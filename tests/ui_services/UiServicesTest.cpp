@@ -170,6 +170,33 @@ private slots:
         QCOMPARE(buttonCount, 1);
     }
 
+    // A message that names a deep archive stays on the screen: the path gives up its middle,
+    // and keeps its start and its file name.
+    void aMessageWithALongPathStaysOnTheScreen() {
+        QtUiServices ui;
+        const QString path = QStringLiteral("C:\\Utenti\\giocatore") +
+                             QStringLiteral("\\cartella").repeated(80) +
+                             QStringLiteral("\\lotto.txt");
+        QRect box, screen;
+        QString text;
+        whenModalShows([&](QWidget* modal) {
+            box = modal->frameGeometry();
+            screen = modal->screen()->availableGeometry();
+            text = static_cast<QMessageBox*>(modal)->text();
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        ui.message(QStringLiteral("Importate 3 estrazioni nell'archivio %1.").arg(path));
+        QVERIFY2(text.startsWith(QStringLiteral("Importate 3 estrazioni nell'archivio C:\\Utenti")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(text.endsWith(QStringLiteral("\\lotto.txt.")));
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(box.x())
+                                                      .arg(box.y())
+                                                      .arg(box.width())
+                                                      .arg(box.height())));
+    }
+
     void clockTextsFollowTheLocale_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("time");

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "CsvForm.h"
+#include "FullPath.h"
 #include "History.h"
 #include "ImportCommand.h"
 #include "Inspect.h"
@@ -282,7 +283,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     Parsed parsed;
     if (const auto problem = parse(args, known->second, parsed))
         return usage(err, *problem);
-    const std::vector<std::string>& operands = parsed.operands;
+    // Every file by its whole path, for the work and for the messages alike: a user with two
+    // lotto.txt reads which one was meant. Standard input, import's "-", stays as it is.
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < parsed.operands.size(); ++i)
+        operands.push_back(command == "import" && i == 0 && parsed.operands[i] == "-"
+                               ? parsed.operands[i]
+                               : archive::fullPath(parsed.operands[i]));
 
     try {
         if (command == "import") {
