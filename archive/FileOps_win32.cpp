@@ -370,16 +370,49 @@ public:
             return Failure::Cause::Unknown;
         }
     }
+    // In English, as every message around it: the errors a file meets in the words the POSIX
+    // build gives them, others as the system says them in English, where it has English.
     std::string lastError() override {
         const DWORD error = ::GetLastError();
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "No such file or directory";
+        case ERROR_ACCESS_DENIED:
+            return "Permission denied";
+        case ERROR_SHARING_VIOLATION:
+            return "The file is in use by another program";
+        case ERROR_LOCK_VIOLATION:
+            return "Part of the file is locked by another program";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return "No space left on device";
+        case ERROR_WRITE_PROTECT:
+            return "The disk is write-protected";
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return "The name is not valid for a file";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "File name too long";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return "File exists";
+        case ERROR_NOT_READY:
+            return "The drive is not ready";
+        default:
+            break;
+        }
         wchar_t text[512] = {};
-        const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                         nullptr, error, 0, text, 512, nullptr);
+        const DWORD n = ::FormatMessageW(
+            FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+            MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, 512, nullptr);
         std::string message = utf8(text, n);
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                     message.back() == '.' || message.back() == ' '))
             message.pop_back();
-        return message.empty() ? "error " + std::to_string(error) : message;
+        // The cause stays for lastCause(), asked after.
+        ::SetLastError(error);
+        return message.empty() ? "Windows error " + std::to_string(error) : message;
     }
 
 private:

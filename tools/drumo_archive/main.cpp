@@ -1,4 +1,5 @@
 #include "ArchiveTool.h"
+#include "Console.h"
 #include "FileOps.h"
 
 #include <iostream>
@@ -6,5 +7,5 @@
 int main(int argc, char* argv[]) {
     archive::ignoreFileSizeLimitSignal();
     std::ios::sync_with_stdio(false);
-    return runArchiveTool(archive::programArguments(argc, argv), std::cout, std::cerr);
+    return runArchiveTool(archive::programArguments(argc, argv), consoleOut(), consoleErr());
 }
