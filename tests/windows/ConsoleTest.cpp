@@ -21,15 +21,41 @@ std::wstring wide(const std::u8string& text) {
     return out;
 }
 
-// Runs the tool with `arguments` writing to a fresh screen buffer of this process's console;
-// what the buffer shows, row after row.
-std::wstring runInConsole(const std::wstring& arguments) {
+HANDLE newScreen() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE screen = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
+    return ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
+}
+
+// What a screen buffer shows, row after row; closes it.
+std::wstring shownOn(HANDLE screen) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(screen, &info);
+    std::wstring cells(static_cast<std::size_t>(info.dwSize.X) * 20, L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(screen, cells.data(), static_cast<DWORD>(cells.size()), {0, 0},
+                                  &read);
+    ::CloseHandle(screen);
+    cells.resize(read);
+    return cells;
+}
+
+// Whether what is written to a screen buffer of this console can be read back: not in Wine's
+// console without a display.
+bool readsBack() {
+    const HANDLE screen = newScreen();
     if (screen == INVALID_HANDLE_VALUE)
-        return L"(no screen buffer)";
+        return false;
+    DWORD written = 0;
+    ::WriteConsoleW(screen, L"sonda", 5, &written, nullptr);
+    return shownOn(screen).find(L"sonda") != std::wstring::npos;
+}
+
+// Runs the tool with `arguments` writing to a fresh screen buffer of this process's console;
+// what the buffer shows.
+std::wstring runInConsole(const std::wstring& arguments) {
+    const HANDLE screen = newScreen();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -46,15 +72,7 @@ std::wstring runInConsole(const std::wstring& arguments) {
     ::WaitForSingleObject(process.hProcess, 60000);
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    ::GetConsoleScreenBufferInfo(screen, &info);
-    std::wstring cells(static_cast<std::size_t>(info.dwSize.X) * 20, L' ');
-    DWORD read = 0;
-    ::ReadConsoleOutputCharacterW(screen, cells.data(), static_cast<DWORD>(cells.size()), {0, 0},
-                                  &read);
-    ::CloseHandle(screen);
-    cells.resize(read);
-    return cells;
+    return shownOn(screen);
 }
 
 // For a failure's message: the cells as ASCII, without the blank ones after the text.
@@ -70,11 +88,12 @@ std::string narrow(const std::wstring& text) {
 
 TEST(Console, NamesReadAsTypedAndReasonsAreEnglish) {
     // A console of the test's own: under Wine the one a program started from a terminal has
-    // takes no code page. Without a display Wine's own console takes none either; it still
-    // is not UTF-8, so a name written as bytes would come out wrong there too.
+    // takes no code page.
     ::FreeConsole();
     ASSERT_TRUE(::AllocConsole());
     ::SetConsoleOutputCP(850);
+    if (!readsBack())
+        GTEST_SKIP() << "this console shows nothing it can be asked for (Wine without a display)";
     TempDir dir;
     const std::wstring name = (dir.path() / std::filesystem::path(u8"estrazioni è.txt")).wstring();
     const std::wstring shown = runInConsole(L"check \"" + name + L"\"");
