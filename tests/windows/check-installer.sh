@@ -80,4 +80,11 @@ for key in "$entry" 'HKLM\Software\Drumo developers' 'HKCU\Software\Drumo develo
         exit 1
     fi
 done
+# Nor anywhere else in the registry, as Wine keeps it once every program has ended.
+wineserver -w
+if grep -il drumo "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"; then
+    grep -i -B3 drumo "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | head -20
+    echo "the registry still names Drumo"
+    exit 1
+fi
 echo "installer check passed"

@@ -1,5 +1,6 @@
 # Sourced by the Windows test scripts.
-export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# No .NET or HTML engine to install, and no menu entries made on the machine running the tests.
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
 
 # new_prefix DIR [BASE]: makes DIR a started Wine prefix and exports it as WINEPREFIX. BASE, made
 # once, is copied: a copy takes a second where setting up a prefix takes many.
