@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "CsvForm.h"
+#include "Euros.h"
 #include "FullPath.h"
 #include "History.h"
 #include "ImportCommand.h"
@@ -40,7 +41,8 @@ const char* kUsage =
     "                       HISTORY - reads standard input\n"
     "  repair ARCHIVE       cut a damaged or partial tail back to the last whole draw\n"
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
-    "  check ARCHIVE        count records and draws, and say where reading fails\n"
+    "  check ARCHIVE        count records and draws, and say where reading fails and\n"
+    "                       where the first value that is not a lotto number is\n"
     "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N] [--format text|csv|json]\n"
     "        [--separator ,|;]  ; for the CSV Italian spreadsheets read (decimals with a comma)\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
@@ -141,19 +143,23 @@ std::vector<std::string> items(const std::string& list) {
     return out;
 }
 
-// Euros as a user types them, "2", "0.50" or "1,5", in cents.
-std::optional<std::int64_t> cents(const std::string& text) {
-    const std::size_t point = text.find_first_of(".,");
-    const std::string whole = text.substr(0, point);
-    const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
-    const auto digits = [](const std::string& t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (whole.empty() || whole.size() > 9 || part.size() > 2 || !digits(whole) || !digits(part) ||
-        (point != std::string::npos && part.empty()))
-        return std::nullopt;
-    return std::stoll(whole) * 100 +
-           (part.empty() ? 0 : std::stoll(part) * (part.size() == 1 ? 10 : 1));
+// Why a stake is not taken, in the tool's words.
+std::string stakeFault(money::Fault fault) {
+    switch (fault) {
+    case money::Fault::Empty:
+        return "nothing given";
+    case money::Fault::NotAmount:
+        break;
+    case money::Fault::Decimals:
+        return "more than two decimals";
+    case money::Fault::Ambiguous:
+        return "a comma before three digits is thousands or decimals; write 1000, 1.000 or 1,00";
+    case money::Fault::Zero:
+        return "the stake must be more than 0";
+    case money::Fault::TooLarge:
+        return "the stake must be at most " + ticket::euros(ticket::kMaxStakeCents) + " euros";
+    }
+    return "not an amount";
 }
 
 std::optional<tool::Format> formatNamed(const Parsed& parsed, std::string& wrong) {
@@ -204,11 +210,12 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
                                   " (estratto, ambo, terno, quaterna, cinquina)");
         t.bets.push_back(static_cast<int>(bet - ticket::kBetNames.begin()) + 1);
     }
-    const std::optional<std::int64_t> stake = cents(*value("--stake"));
-    if (!stake)
-        return usage(err, "--stake takes euros such as 1 or 0.50, not " +
-                              history::excerpt(*value("--stake")));
-    t.stakeCents = *stake;
+    const money::Typed stake = money::typedEuros(*value("--stake"), ticket::kMaxStakeCents);
+    if (stake.fault)
+        return usage(err, "--stake takes euros such as 1, 0.50 or 0,50, not " +
+                              history::excerpt(*value("--stake")) + ": " +
+                              stakeFault(*stake.fault));
+    t.stakeCents = stake.cents;
     if (const auto problem = ticket::problem(t))
         return usage(err, "wrong ticket: " + *problem);
 
