@@ -54,6 +54,8 @@ WheelStats StatisticsBuilder::Running::result() const {
     WheelStats w;
     w.draws = draws;
     w.notNumbers = notNumbers;
+    if (firstNotNumber > 0)
+        w.firstNotNumber = Place{firstNotNumber, 0};
     for (std::size_t n = 1; n <= kNumbers; ++n) {
         NumberStats& s = w.numbers[n];
         const Slot& slot = perNumber[n];
@@ -77,7 +79,10 @@ void StatisticsBuilder::checkRoom() const {
 void StatisticsBuilder::take(const archive::RecordNumbers& read) {
     ++records_;
     if (!read.empty) {
-        wheels_[wheel_].notNumbers += read.notNumbers;
+        Running& r = wheels_[wheel_];
+        r.notNumbers += read.notNumbers;
+        if (read.notNumbers > 0 && r.firstNotNumber == 0) [[unlikely]]
+            r.firstNotNumber = draw_;
         countedWheels_ |= 1u << wheel_;
     }
     if (++wheel_ == kWheels)
@@ -101,8 +106,11 @@ void StatisticsBuilder::addDraw(const DrawNumbers& draw, std::uint32_t archiveDr
     drawNumbers_ = draw.numbers;
     countedWheels_ = draw.counted;
     for (std::size_t w = 0; w < kWheels; ++w)
-        if (draw.counted & (1u << w))
+        if ((draw.counted & (1u << w)) && draw.notNumbers[w] > 0) {
             wheels_[w].notNumbers += draw.notNumbers[w];
+            if (wheels_[w].firstNotNumber == 0)
+                wheels_[w].firstNotNumber = archiveDraw;
+        }
     records_ += kWheels;
     settleDraw();
 }
@@ -294,13 +302,17 @@ Statistics StatisticsBuilder::result() const {
         } else {
             s.wheels[w].draws = wheels_[w].draws;
             s.wheels[w].notNumbers = wheels_[w].notNumbers;
+            if (wheels_[w].firstNotNumber > 0)
+                s.wheels[w].firstNotNumber = Place{wheels_[w].firstNotNumber, 0};
         }
+        if (s.wheels[w].firstNotNumber)
+            s.wheels[w].firstNotNumber->wheel = static_cast<int>(w);
     }
     if (allWheels_) {
         WheelStats& all = s.wheels[kAllWheels];
         all.draws = all_.draws;
-        for (std::size_t w = 0; w < kWheels; ++w)
-            all.notNumbers += s.wheels[w].notNumbers;
+        all.notNumbers = s.notNumbers();
+        all.firstNotNumber = s.firstNotNumber();
         for (std::size_t n = 1; numbers_ && n <= kNumbers; ++n) {
             NumberStats& figures = all.numbers[n];
             for (std::size_t w = 0; w < kWheels; ++w) {
@@ -340,6 +352,22 @@ Statistics StatisticsBuilder::result() const {
         }
     }
     return s;
+}
+
+std::uint64_t Statistics::notNumbers() const {
+    std::uint64_t values = 0;
+    for (std::size_t w = 0; w < kWheels; ++w)
+        values += wheels[w].notNumbers;
+    return values;
+}
+
+std::optional<Place> Statistics::firstNotNumber() const {
+    std::optional<Place> first;
+    for (std::size_t w = 0; w < kWheels; ++w)
+        if (const auto& place = wheels[w].firstNotNumber;
+            place && (!first || place->draw < first->draw))
+            first = place;
+    return first;
 }
 
 void DrawLog::add(const archive::RecordView& record) {

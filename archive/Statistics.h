@@ -58,6 +58,12 @@ struct PairStats {
     std::uint64_t maxDelay = 0;
 };
 
+// Whether an archive of `draws` draws holds the last `count` of them: the figures and the
+// ticket check take a range of draws only where the archive has them all.
+constexpr bool holdsLast(std::uint64_t count, std::uint64_t draws) {
+    return count >= 1 && count <= draws;
+}
+
 // What the figures are taken over, and which of them are wanted.
 struct Options {
     // Without "all wheels" (left all zero) the figures cost less, for callers that never show it.
@@ -78,9 +84,18 @@ struct NumberStats {
     std::optional<std::uint64_t> lastDraw;
 };
 
+// A record of the archive: its draw (from 1) and its wheel.
+struct Place {
+    std::uint64_t draw = 0;
+    int wheel = 0;
+    bool operator==(const Place&) const = default;
+};
+
 struct WheelStats {
     std::uint64_t draws = 0;      // draws that count
     std::uint64_t notNumbers = 0; // values of counted records that are not a number 1 to 90
+    // The record of the first of them, so that a typing error can be found.
+    std::optional<Place> firstNotNumber;
     std::array<NumberStats, kNumbers + 1> numbers{}; // [1] to [90]
 };
 
@@ -97,6 +112,10 @@ struct Statistics {
     std::uint64_t firstDraw = 1;
     // Set when reading stopped early; the figures are those of the records read before.
     std::optional<std::string> failure;
+    // The values of the ten wheels left out of the figures, and the first of them in the
+    // archive's order, whether or not "all wheels" was asked for.
+    std::uint64_t notNumbers() const;
+    std::optional<Place> firstNotNumber() const;
 };
 
 // One draw as the figures see it: each wheel's values as numbers (0 for a value that is not
@@ -133,6 +152,7 @@ private:
         };
         std::uint32_t draws = 0;
         std::uint64_t notNumbers = 0;
+        std::uint32_t firstNotNumber = 0; // the archive draw; 0 for none yet
         // [1] to [90]; [0] takes the values that are not numbers, and is never read.
         std::array<Slot, kNumbers + 1> perNumber{};
         // Counts the number in counted draw `counted` (from 1), once however often it is there.

@@ -18,53 +18,90 @@ std::int64_t choose(int n, int k) {
 
 } // namespace
 
-std::optional<std::string> problem(const Ticket& t) {
+std::vector<Fault> faults(const Ticket& t) {
+    using Kind = Fault::Kind;
+    std::vector<Fault> found;
     if (t.numbers.empty())
-        return "no number played";
+        found.push_back({Kind::NoNumber});
     if (t.numbers.size() > kMaxNumbers)
-        return "more than " + std::to_string(kMaxNumbers) + " numbers";
+        found.push_back({Kind::TooManyNumbers});
     for (std::size_t i = 0; i < t.numbers.size(); ++i) {
-        if (t.numbers[i] < 1 || t.numbers[i] > stats::kNumbers)
-            return "number " + std::to_string(t.numbers[i]) + " is not from 1 to 90";
-        if (std::find(t.numbers.begin(), t.numbers.begin() + static_cast<long>(i), t.numbers[i]) !=
-            t.numbers.begin() + static_cast<long>(i))
-            return "number " + std::to_string(t.numbers[i]) + " played twice";
+        const int n = t.numbers[i];
+        const auto before = t.numbers.begin() + static_cast<long>(i);
+        if (n < 1 || n > stats::kNumbers)
+            found.push_back({Kind::NotANumber, n});
+        else if (std::count(t.numbers.begin(), before, n) == 1)
+            found.push_back({Kind::NumberTwice, n});
     }
     if (t.wheels.empty())
-        return "no wheel played";
+        found.push_back({Kind::NoWheel});
     for (std::size_t i = 0; i < t.wheels.size(); ++i)
         if (t.wheels[i] < 0 || t.wheels[i] >= archive::kWheels ||
             std::find(t.wheels.begin(), t.wheels.begin() + static_cast<long>(i), t.wheels[i]) !=
-                t.wheels.begin() + static_cast<long>(i))
-            return "a wheel unknown or played twice";
+                t.wheels.begin() + static_cast<long>(i)) {
+            found.push_back({Kind::WrongWheel});
+            break;
+        }
     if (t.bets.empty())
-        return "no bet played";
+        found.push_back({Kind::NoBet});
     for (std::size_t i = 0; i < t.bets.size(); ++i) {
         const int bet = t.bets[i];
+        const auto before = t.bets.begin() + static_cast<long>(i);
         if (bet < 1 || bet > kBets)
-            return "an unknown bet";
-        if (std::find(t.bets.begin(), t.bets.begin() + static_cast<long>(i), bet) !=
-            t.bets.begin() + static_cast<long>(i))
-            return std::string(kBetNames[static_cast<std::size_t>(bet - 1)]) + " played twice";
-        if (static_cast<std::size_t>(bet) > t.numbers.size())
-            return std::string(kBetNames[static_cast<std::size_t>(bet - 1)]) + " needs " +
-                   std::to_string(bet) + " numbers, " + std::to_string(t.numbers.size()) +
-                   " played";
+            found.push_back({Kind::WrongBet, bet});
+        else if (std::find(t.bets.begin(), before, bet) != before)
+            found.push_back({Kind::BetTwice, bet});
+        else if (static_cast<std::size_t>(bet) > t.numbers.size())
+            found.push_back({Kind::BetNeedsNumbers, bet});
     }
     if (t.stakeCents <= 0 || t.stakeCents > kMaxStakeCents)
-        return "the stake must be more than 0 and at most " + euros(kMaxStakeCents) + " euros";
-    return std::nullopt;
+        found.push_back({Kind::Stake});
+    return found;
+}
+
+std::optional<std::string> problem(const Ticket& t) {
+    const std::vector<Fault> found = faults(t);
+    if (found.empty())
+        return std::nullopt;
+    const Fault& f = found.front();
+    switch (f.kind) {
+    case Fault::Kind::NoNumber:
+        return "no number played";
+    case Fault::Kind::TooManyNumbers:
+        return "more than " + std::to_string(kMaxNumbers) + " numbers";
+    case Fault::Kind::NotANumber:
+        return "number " + std::to_string(f.value) + " is not from 1 to 90";
+    case Fault::Kind::NumberTwice:
+        return "number " + std::to_string(f.value) + " played twice";
+    case Fault::Kind::NoWheel:
+        return "no wheel played";
+    case Fault::Kind::WrongWheel:
+        return "a wheel unknown or played twice";
+    case Fault::Kind::NoBet:
+        return "no bet played";
+    case Fault::Kind::WrongBet:
+        return "an unknown bet";
+    case Fault::Kind::BetTwice:
+        return std::string(kBetNames[static_cast<std::size_t>(f.value - 1)]) + " played twice";
+    case Fault::Kind::BetNeedsNumbers:
+        return std::string(kBetNames[static_cast<std::size_t>(f.value - 1)]) + " needs " +
+               std::to_string(f.value) + " numbers, " + std::to_string(t.numbers.size()) +
+               " played";
+    case Fault::Kind::Stake:
+        break;
+    }
+    return "the stake must be more than 0 and at most " + euros(kMaxStakeCents) + " euros";
 }
 
 std::optional<std::string> problem(const Range& range, std::uint64_t draws) {
     if (range.count == 0)
         return "no draw to check";
-    if (range.first == 0 && range.count > draws)
+    if (range.first == 0 && !stats::holdsLast(range.count, draws))
         return "the archive holds only " + std::to_string(draws) + " whole draws";
     if (range.first != 0 && (range.first > draws || range.count > draws - range.first + 1))
         return "draws " + std::to_string(range.first) + " to " + std::to_string(range.last()) +
-               " are not all in the archive, " +
-               "which holds " + std::to_string(draws) + " whole draws";
+               " are not all in the archive, " + "which holds " + std::to_string(draws) +
+               " whole draws";
     return std::nullopt;
 }
 
@@ -92,6 +129,11 @@ Result check(const Ticket& t, const Range& range, const stats::DrawLog& log) {
             // A wheel whose record is all empty was not drawn.
             if ((draw->counted & (1u << w)) == 0)
                 continue;
+            if (const unsigned left = draw->notNumbers[static_cast<std::size_t>(w)]; left > 0) {
+                result.notNumbers += left;
+                if (!result.firstNotNumber)
+                    result.firstNotNumber = stats::Place{d, w};
+            }
             WheelWin win{d, w, {}, {}};
             for (const std::uint8_t value : draw->numbers[static_cast<std::size_t>(w)])
                 if (value != 0 && played[value] &&

@@ -68,9 +68,34 @@ struct Result {
     std::vector<WheelWin> wins;
     std::int64_t spentCents = 0;
     std::int64_t wonCents = 0;
+    // The values of the wheels played, over the draws checked, that are not numbers and so
+    // won nothing; and the record of the first of them.
+    std::uint64_t notNumbers = 0;
+    std::optional<stats::Place> firstNotNumber;
 };
 
-// What is wrong with a ticket, in words, or nothing.
+// One thing wrong with a ticket, for a window to say in its own words beside the field.
+struct Fault {
+    enum class Kind {
+        NoNumber,        // no number played
+        TooManyNumbers,  // more than kMaxNumbers
+        NotANumber,      // `value` is not from 1 to 90
+        NumberTwice,     // `value` is played more than once
+        NoWheel,         // no wheel played
+        WrongWheel,      // a wheel unknown or played twice
+        NoBet,           // no bet played
+        WrongBet,        // a bet unknown
+        BetTwice,        // bet `value` played more than once
+        BetNeedsNumbers, // bet `value` needs more numbers than are played
+        Stake,           // the stake is not more than 0 and at most kMaxStakeCents
+    };
+    Kind kind;
+    int value = 0;
+    bool operator==(const Fault&) const = default;
+};
+// Everything wrong with a ticket, in the order of its parts (a number played three times, once).
+std::vector<Fault> faults(const Ticket& ticket);
+// The first of them in words, or nothing.
 std::optional<std::string> problem(const Ticket& ticket);
 // What is wrong with a range for an archive of `draws` whole draws, or nothing.
 std::optional<std::string> problem(const Range& range, std::uint64_t draws);

@@ -78,6 +78,57 @@ TEST(Statistics, HandComputedFigures) {
     EXPECT_EQ(s.wheels[stats::kAllWheels].draws, 3u);
 }
 
+// The values left out of the figures are counted, and the first of them is found by its draw and
+// wheel, however the figures are taken: record by record, from the file's bytes, over the last
+// draws, with or without the numbers and all wheels.
+TEST(Statistics, TheFiguresSayWhatTheyLeftOut) {
+    std::vector<Record> records(30, Record{"1", "2", "3", "4", "5"});
+    records[15] = {"1", "abc", "3", "4", "5"}; // Napoli, draw 2
+    records[20] = {"0", "2", "3", "4", "5"};   // Bari, draw 3
+    records[27] = {"", "", "", "", ""};        // Roma not drawn in draw 3: nothing left out
+    records[29] = {"1", "2", "+9", "455", ""}; // Venezia, draw 3
+    using stats::Place;
+    struct Case {
+        const char* how;
+        stats::Statistics figures;
+        std::uint64_t notNumbers;
+        std::optional<Place> first;
+    };
+    TempDir dir;
+    const std::string path = dir.file("a.txt");
+    std::string bytes;
+    for (const Record& record : records)
+        archive::appendFormattedRecord(bytes, record);
+    writeBytes(path, bytes);
+    stats::DrawLog log;
+    for (const Record& record : records)
+        log.add(record);
+    stats::Options bare;
+    bare.allWheels = false;
+    bare.numbers = false;
+    const std::vector<Case> cases = {
+        {"record by record", of(records), 5, Place{2, 5}},
+        {"from the bytes", stats::computeStatistics(path), 5, Place{2, 5}},
+        {"from the bytes, bare", stats::computeStatistics(path, bare), 5, Place{2, 5}},
+        {"the last draw", log.statistics({true, true, 1}), 4, Place{3, 0}},
+        {"the last two", log.statistics({false, false, 2, false}), 5, Place{2, 5}},
+        {"the last three, from the file", stats::computeStatistics(path, {true, false, 3}), 5,
+         Place{2, 5}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.figures.notNumbers(), c.notNumbers) << c.how;
+        EXPECT_EQ(c.figures.firstNotNumber(), c.first) << c.how;
+    }
+    const stats::Statistics& s = cases[0].figures;
+    EXPECT_EQ(s.wheels[0].notNumbers, 1u);
+    EXPECT_EQ(s.wheels[0].firstNotNumber, (Place{3, 0}));
+    EXPECT_EQ(s.wheels[9].notNumbers, 3u);
+    EXPECT_EQ(s.wheels[9].firstNotNumber, (Place{3, 9}));
+    EXPECT_FALSE(s.wheels[7].firstNotNumber);
+    EXPECT_EQ(s.wheels[stats::kAllWheels].notNumbers, 5u);
+    EXPECT_EQ(s.wheels[stats::kAllWheels].firstNotNumber, (Place{2, 5}));
+}
+
 TEST(Statistics, APartialLastDrawCountsAsFarAsItGoes) {
     std::vector<Record> records = threeDraws();
     records.push_back({"90", "1", "2", "3", "4"}); // Bari of a fourth draw, and nothing more

@@ -111,6 +111,32 @@ TEST(Ticket, TheRangeAndTheWheelsNotDrawn) {
     EXPECT_EQ(log.wholeDraws(), 3u);
 }
 
+// A value typed wrong wins nothing: the result counts those of the wheels played, over the draws
+// checked, and names the first.
+TEST(Ticket, SaysWhichValuesAreNotNumbers) {
+    stats::DrawLog log;
+    const std::vector<std::vector<Record>> draws = {
+        draw({"1", "2", "3", "4", "5"}, {"1", "33x", "7", "8", "9"}),
+        draw({"abc", "2", "3", "4", "5"}, {"1", "33", "0", "", "9"}),
+    };
+    for (const auto& wheels : draws)
+        for (const Record& record : wheels)
+            log.add(record);
+    struct Case {
+        std::vector<int> wheels;
+        Range range;
+        std::uint64_t notNumbers;
+        std::optional<stats::Place> first;
+    };
+    for (const Case& c :
+         {Case{{9}, {0, 2}, 3, stats::Place{1, 9}}, Case{{0, 9}, {0, 1}, 3, stats::Place{2, 0}},
+          Case{{0}, {1, 1}, 0, std::nullopt}}) {
+        const ticket::Result r = ticket::check({{1, 33}, c.wheels, {2}, 100}, c.range, log);
+        EXPECT_EQ(r.notNumbers, c.notNumbers) << c.wheels.size() << "/" << c.range.count;
+        EXPECT_EQ(r.firstNotNumber, c.first) << c.wheels.size() << "/" << c.range.count;
+    }
+}
+
 // What Italian spreadsheets read: semicolons between fields, a comma in decimals only.
 TEST(Ticket, TheSemicolonFormOfACsv) {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -143,6 +169,27 @@ TEST(Ticket, AWrongTicketSaysWhy) {
         ASSERT_TRUE(said) << why;
         EXPECT_NE(said->find(why), std::string::npos) << *said;
     }
+}
+
+// Every fault of a ticket at once, so that each field can say all that is wrong with it.
+TEST(Ticket, AWrongTicketGivesEveryFault) {
+    using Kind = ticket::Fault::Kind;
+    const std::vector<std::pair<Ticket, std::vector<ticket::Fault>>> cases = {
+        {{{12, 12, 95, 12, 0}, {0}, {1}, 100},
+         {{Kind::NumberTwice, 12}, {Kind::NotANumber, 95}, {Kind::NotANumber, 0}}},
+        {{{}, {}, {3}, 0},
+         {{Kind::NoNumber}, {Kind::NoWheel}, {Kind::BetNeedsNumbers, 3}, {Kind::Stake}}},
+        {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}, {0, 0}, {4, 5, 6}, 1'000'001},
+         {{Kind::TooManyNumbers},
+          {Kind::NumberTwice, 1},
+          {Kind::WrongWheel},
+          {Kind::WrongBet, 6},
+          {Kind::Stake}}},
+        {{{1, 2}, {0}, {}, 100}, {{Kind::NoBet}}},
+        {{{1, 2}, {9}, {1, 2}, 1'000'000}, {}},
+    };
+    for (const auto& [wrong, found] : cases)
+        EXPECT_EQ(ticket::faults(wrong), found) << wrong.numbers.size();
 }
 
 } // namespace

@@ -124,12 +124,14 @@ TEST_F(ArchiveTool, CheckCountsRecordsAndDraws) {
     ASSERT_EQ(tool({"import", history, archive}).code, 0);
     ToolRun run = tool({"check", archive});
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, "records: 30\ncomplete draws: 3\nmultiple of ten: yes\n");
+    EXPECT_EQ(run.out, "records: 30\ncomplete draws: 3\nmultiple of ten: yes\n"
+                       "values not lotto numbers: 0\n");
 
     writeBytes(archive, readBytes(archive) + "1,2,3,4,5\r\n1,2");
     run = tool({"check", archive});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "records: 31\ncomplete draws: 3\nmultiple of ten: no\n"
+                       "values not lotto numbers: 0\n"
                        "reading fails at: record 32, byte offset " +
                            std::to_string(readBytes(archive).size() - 3) + "\n");
 }
@@ -161,11 +163,21 @@ TEST_F(ArchiveTool, StatsGivesFrequencyAndDelay) {
     EXPECT_EQ(table[5], std::make_pair(2, 0));
     EXPECT_EQ(table[70], std::make_pair(1, 1));
     EXPECT_EQ(table[90], std::make_pair(0, 4));
-    EXPECT_NE(run.out.find("values skipped (not a number from 1 to 90): 4"), std::string::npos);
-
+    EXPECT_NE(run.out.find("values skipped (not a number from 1 to 90): 4, the first in draw 4, "
+                           "Bari (record 31)\n"),
+              std::string::npos);
     // Cagliari's empty record of the second draw does not count as a draw for it.
     const ToolRun cagliari = tool({"stats", archive, "--wheel", "CA"});
     EXPECT_EQ(cagliari.out.substr(0, cagliari.out.find('\n')), "Cagliari (1 draws)");
+    // Check tells the same, for every wheel: a value typed wrong can be found.
+    writeBytes(archive, readBytes(archive) + "1,2,3,4,5\r\n1,2,+9,4,5\r\n");
+    EXPECT_NE(tool({"check", archive})
+                  .out.find("values not lotto numbers: 5, the first in draw 4, Bari (record 31)\n"),
+              std::string::npos);
+    EXPECT_NE(tool({"stats", archive, "--wheel", "Firenze"})
+                  .out.find("values skipped (not a number from 1 to 90): 1, the first in draw 4, "
+                            "Firenze (record 33)\n"),
+              std::string::npos);
 }
 
 // The same figures as the text, in the columns a spreadsheet or a program reads.
@@ -295,7 +307,9 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         {{"--numbers", "1,2", "--bets", "ambetto"}, "unknown bet"},
         {{"--numbers", "1,2", "--bets", "ambo,estratto,ambo"}, "ambo played twice"},
         {{"--numbers", "1,2", "--stake", "0"}, "stake"},
-        {{"--numbers", "1,2", "--stake", "1.234"}, "--stake takes"},
+        {{"--numbers", "1,2", "--stake", "1,234"}, "--stake takes"},
+        {{"--numbers", "1,2", "--stake", "0.505"}, "more than two decimals"},
+        {{"--numbers", "1,2", "--stake", "10.000,01"}, "at most 10000.00 euros"},
         {{"--numbers", "1,2", "--last", "4"}, "holds only 3 whole draws"},
         {{"--numbers", "1,2", "--from", "3"}, "either --last N or --from K --draws N"},
     };

@@ -113,12 +113,19 @@ int dumpArchive(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 int checkArchive(const std::string& path, std::ostream& out, std::ostream& err) {
-    const Reading reading =
-        readArchive(path, [](std::size_t, const archive::RecordView&) { return true; });
+    // The figures' own count of what they leave out, at the least cost: no numbers, no pairs.
+    stats::StatisticsBuilder figures(false, false, false);
+    const Reading reading = readArchive(path, [&](std::size_t, const archive::RecordView& record) {
+        figures.add(record);
+        return true;
+    });
     const std::size_t count = reading.count;
+    const stats::Statistics counted = figures.finish();
     out << "records: " << count << "\n"
         << "complete draws: " << count / archive::kWheels << "\n"
-        << "multiple of ten: " << (count % archive::kWheels == 0 ? "yes" : "no") << "\n";
+        << "multiple of ten: " << (count % archive::kWheels == 0 ? "yes" : "no") << "\n"
+        << "values not lotto numbers: "
+        << notNumbersText(counted.notNumbers(), counted.firstNotNumber()) << "\n";
     archive::FileOps& ops = archive::FileOps::native();
     if (const std::string mark = archive::drawMarkPath(ops.resolve(path)); ops.exists(mark))
         out << "draw entry: under way, or interrupted: " << mark

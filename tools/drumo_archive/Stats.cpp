@@ -88,14 +88,19 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         out << "the last " << log.draws() - figures.firstDraw + 1 << " draws: from draw "
             << figures.firstDraw << " to " << log.draws() << "\n";
     std::uint64_t notNumbers = 0;
+    std::optional<stats::Place> firstNotNumber;
     const int lastWheel = allWheels ? stats::kAllWheels : archive::kWheels - 1;
     for (int w = 0; w <= lastWheel; ++w) {
         if (request.wheel && *request.wheel != w)
             continue;
         const stats::WheelStats& wheel = figures.wheels[static_cast<std::size_t>(w)];
         const std::string name = wheelName(w);
-        if (w < archive::kWheels)
+        if (w < archive::kWheels) {
             notNumbers += wheel.notNumbers;
+            if (wheel.firstNotNumber &&
+                (!firstNotNumber || wheel.firstNotNumber->draw < firstNotNumber->draw))
+                firstNotNumber = wheel.firstNotNumber;
+        }
         switch (request.format) {
         case Format::Text:
             out << name << " (" << wheel.draws << " draws)\n"
@@ -128,7 +133,8 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
             out << "]}";
     }
     if (request.format == Format::Text)
-        out << "values skipped (not a number from 1 to 90): " << notNumbers << "\n";
+        out << "values skipped (not a number from 1 to 90): "
+            << notNumbersText(notNumbers, firstNotNumber) << "\n";
     if (request.format == Format::Json)
         out << "\n]\n";
     return finishOutput(out, err, kOk);

@@ -56,6 +56,9 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
         out << "spent " << ticket::euros(result.spentCents) << ", won "
             << ticket::euros(result.wonCents)
             << " (gross: the withholding tax on wins is not computed)\n";
+        if (result.notNumbers > 0)
+            out << "values of the wheels played that are not numbers, and so won nothing: "
+                << notNumbersText(result.notNumbers, result.firstNotNumber) << "\n";
         break;
     case Format::Csv:
         out << ticket::kCsvHeader << "\n";

@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "Record.h"
+#include "Statistics.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,6 +59,21 @@ inline void reportRecovery(std::ostream& out, std::int64_t bytes, const std::str
     if (bytes > 0)
         out << "cut off the " << bytes << " bytes of a draw entry that was interrupted; they are "
             << "kept in " << copy << "\n";
+}
+
+// Where a value left out of the figures stands: "draw 2, Napoli (record 16)", the record as
+// dump counts them.
+inline std::string placeText(const stats::Place& place) {
+    return "draw " + std::to_string(place.draw) + ", " +
+           std::string(archive::kWheelNames[static_cast<std::size_t>(place.wheel)]) + " (record " +
+           std::to_string((place.draw - 1) * archive::kRecordsPerDraw +
+                          static_cast<std::uint64_t>(place.wheel) + 1) +
+           ")";
+}
+
+// The values that are not lotto numbers, and where the first of them is.
+inline std::string notNumbersText(std::uint64_t values, const std::optional<stats::Place>& first) {
+    return std::to_string(values) + (first ? ", the first in " + placeText(*first) : "");
 }
 
 inline std::string repairHint(const std::string& path) {
