@@ -116,6 +116,13 @@ void ListColumn::scrollToRow(qsizetype row) {
         bar->setValue(static_cast<int>(row - visibleRows() + 1));
 }
 
+void ListColumn::showLastDraw() {
+    if (count() == 0)
+        return;
+    const qsizetype lastDraw = (count() - 1) / kRowsPerDraw * kRowsPerDraw;
+    verticalScrollBar()->setValue(static_cast<int>(std::min<qsizetype>(lastDraw, INT_MAX)));
+}
+
 void ListColumn::setCurrentRow(qsizetype row) {
     if (count() == 0)
         return;

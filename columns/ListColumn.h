@@ -38,6 +38,9 @@ public:
     void setCurrentRow(qsizetype row);
     qsizetype topRow() const;
     void scrollToRow(qsizetype row);
+    // Scrolls the last draw's rows to the top, level with the wheel names (as near as the end
+    // allows, for a draw cut short).
+    void showLastDraw();
     int visibleRows() const;
 
 protected:

@@ -195,6 +195,8 @@ void Form1::createMenus() {
     archive->setObjectName(QStringLiteral("MenuArchivio"));
     addEntry(archive, "ImportaStorico", "Importa storico...", &Form1::ImportaStorico_Click);
     addEntry(archive, "RiparaArchivio", "Ripara archivio...", &Form1::RiparaArchivio_Click);
+    addEntry(archive, "UltimaEstrazione", "Vai all'ultima estrazione",
+             &Form1::UltimaEstrazione_Click);
 
     // F10 opens the menus from the keyboard, as on the desktops; Alt too where the style has it.
     auto* menus = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -212,6 +214,11 @@ void Form1::Form_Load() {
 void Form1::Timer1_Timer() {
     label11_->setText(ui_.timeText());
     label12_->setText(ui_.dateText());
+}
+
+void Form1::UltimaEstrazione_Click() {
+    for (ListColumn* list : lists_)
+        list->showLastDraw();
 }
 
 void Form1::Command4_Click() {

@@ -42,6 +42,8 @@ private slots:
     void VerificaGiocata_Click();
     void ImportaStorico_Click();
     void RiparaArchivio_Click();
+    // The newest draw at hand: every column scrolled to it at once (each still scrolls alone).
+    void UltimaEstrazione_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

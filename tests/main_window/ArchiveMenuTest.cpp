@@ -215,6 +215,36 @@ private slots:
                                  .arg(name, QString::fromStdString(copy))});
         QCOMPARE(h.list(1)->count(), 40);
     }
+
+    // After an import the newest draw is far down: one entry scrolls every column to it, level
+    // with the wheel names, and each column then scrolls on its own again.
+    void theNewestDrawIsAtHand() {
+        writeBytes(storico, letteredHistory("ABCDEFG"));
+        Form1Harness h(QString::fromStdString(archive));
+        importInto(h, {QString::fromStdString(storico)});
+        QCOMPARE(h.list(1)->count(), 140);
+        h.trigger("UltimaEstrazione");
+        const std::vector<archive::Record> records = readArchive(archive);
+        for (int p = 1; p <= 5; ++p) {
+            QCOMPARE(h.list(p)->topRow(), 120);
+            // Bari's value of the last draw on top, Venezia's nine value rows below.
+            QCOMPARE(h.list(p)->row(120), QString::fromStdString(records[60][p - 1]));
+            QCOMPARE(h.list(p)->row(138), QString::fromStdString(records[69][p - 1]));
+        }
+        h.list(2)->scrollToRow(0);
+        QCOMPARE(h.list(2)->topRow(), 0);
+        QCOMPARE(h.list(1)->topRow(), 120);
+        // A draw cut short: as near its start as the end allows; and empty columns stay so.
+        writeBytes(archive, readBytes(archive) + "1,2,3,4,5\r\n1,2,3,4,5\r\n1,2,3,4,5\r\n");
+        h.ui.answer(QString::fromStdString(archive));
+        h.click("Command2");
+        QCOMPARE(h.list(1)->count(), 146);
+        h.trigger("UltimaEstrazione");
+        QCOMPARE(h.list(1)->topRow(), 146 - h.list(1)->visibleRows());
+        h.click("Command4");
+        h.trigger("UltimaEstrazione");
+        QCOMPARE(h.list(1)->topRow(), 0);
+    }
 };
 
 } // namespace

@@ -206,7 +206,8 @@ private slots:
         for (QAction* a : form->findChild<QMenu*>(QStringLiteral("MenuArchivio"))->actions())
             archive << a->objectName() + "=" + a->text();
         QCOMPARE(archive, (QStringList{"ImportaStorico=Importa storico...",
-                                       "RiparaArchivio=Ripara archivio..."}));
+                                       "RiparaArchivio=Ripara archivio...",
+                                       "UltimaEstrazione=Vai all'ultima estrazione"}));
     }
 
     void resetClearsFullAndEmptyColumns() {
