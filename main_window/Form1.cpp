@@ -117,6 +117,8 @@ void Form1::createControls(QWidget* area) {
         auto* label = placeControl(new QLabel(QString::fromLatin1(spec.text), area), spec);
         label->setFont(wheelFont);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The wheel names and the columns beside them stay in view, whatever opens beside.
+        keepInSight(label);
     }
 
     // Created after the wheel labels so that they are drawn over the labels' right ends.
@@ -129,6 +131,7 @@ void Form1::createControls(QWidget* area) {
         list->setPalette(columnColours);
         list->setFont(listFont);
         list->setAccessibleName(QStringLiteral("Numero %1").arg(p + 1));
+        keepInSight(list);
         lists_[p] = list;
     }
 
@@ -266,7 +269,7 @@ void Form1::Frequenze_Click() {
         statistics_ = new FormStatistiche(ui_, nullptr);
         statistics_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
         // Sized and placed once: where the user then moves it, it stays.
-        openBeside(statistics_, this, statistics_->arrangements());
+        openBeside(statistics_, this, statistics_->arrangements(), statistics_->wholeSize());
     } else {
         refreshStatistics();
     }
@@ -278,7 +281,7 @@ void Form1::VerificaGiocata_Click() {
     if (!ticket_) {
         ticket_ = new FormVerifica(ui_, nullptr);
         ticket_->refresh(modulo1_.NomeArchivio, archivePath(modulo1_.NomeArchivio));
-        openBeside(ticket_, this);
+        openBeside(ticket_, this, {}, ticket_->wholeSize());
     }
     ticket_->show();
     ticket_->raise();

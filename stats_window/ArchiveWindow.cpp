@@ -6,6 +6,7 @@
 #include "Look.h"
 #include "PathLabel.h"
 #include "UiServices.h"
+#include "Wheels.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,8 +39,18 @@ void plainHeader(QTableView* table) {
 ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui_(ui)
-    , archive_(new PathLabel(this)) {
+    , scroll_(new QScrollArea(this))
+    , content_(new QWidget)
+    , archive_(new PathLabel(content_)) {
     archive_->setObjectName(QStringLiteral("Archivio"));
+    // Not a stop of its own for Tab: the first control inside it is.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(QMargins());
+    outer->addWidget(scroll_);
     static const bool installed = (QAccessible::installFactory(windowFactory), true);
     (void)installed;
     setWindowTitle(title);
@@ -47,6 +60,33 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* pare
     orange.setColor(QPalette::Window, look::kOrange);
     setPalette(orange);
     setAutoFillBackground(true);
+}
+
+QSize ArchiveWindow::sizeHint() const {
+    // The scroll area's own hint is bounded to a few dozen lines of text.
+    return content_->sizeHint();
+}
+
+QSize ArchiveWindow::wholeSize() const {
+    return content_->minimumSizeHint();
+}
+
+QString ArchiveWindow::notNumbersText(std::uint64_t values,
+                                      const std::optional<stats::Place>& first, const QString& one,
+                                      const QString& many) {
+    if (values == 0 || !first)
+        return QString();
+    const QString where =
+        QStringLiteral("nell'estrazione %1\u00aa, ruota %2")
+            .arg(first->draw)
+            .arg(QString::fromLatin1(
+                archive::kWheelNames[static_cast<std::size_t>(first->wheel)].data()));
+    if (values == 1)
+        return QStringLiteral("1 valore non \u00e8 un numero da 1 a 90 e %1: \u00e8 %2.")
+            .arg(one, where);
+    return QStringLiteral("%1 valori non sono numeri da 1 a 90 e %2: il primo \u00e8 %3.")
+        .arg(values)
+        .arg(many, where);
 }
 
 void ArchiveWindow::refresh(const QString& name, const std::string& path) {

@@ -5,10 +5,12 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class QTableView;
 class UiServices;
 
@@ -19,7 +21,9 @@ void plainHeader(QTableView* table);
 // A window that follows the current archive beside the main window: not modal, in the
 // program's orange, closed by Esc. It keeps the archive's draws as numbers, read by itself or
 // handed over by the main window (a load's draws, an entry's records), and shows them again
-// at each change.
+// at each change. Its controls stand in a scroll area: on a screen too small for them all, the
+// window stays on the screen and they scroll, and whatever a text grows to, the window keeps
+// its size.
 class ArchiveWindow : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +36,10 @@ public:
     // The records an entry appended to the archive.
     void addRecords(const std::vector<archive::Record>& records);
 
+    // The controls' own size, and the least that shows them all without scrolling.
+    QSize sizeHint() const override;
+    QSize wholeSize() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Shows the draws as they now are.
@@ -43,11 +51,20 @@ protected:
     const stats::DrawLog& draws() const { return draws_; }
     // The line naming the archive shown, at the top of each window.
     QLabel* archiveLabel() const { return archive_; }
+    // What the controls are laid out in, and the area that scrolls it.
+    QWidget* content() const { return content_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    // How many values are not lotto numbers, what that does (`one` said of one value, `many`
+    // of more) and where the first is, so that a typing error can be found; empty for none.
+    static QString notNumbersText(std::uint64_t values, const std::optional<stats::Place>& first,
+                                  const QString& one, const QString& many);
     // The archive's whole path.
     const QString& archiveName() const { return name_; }
     UiServices& ui_;
 
 private:
+    QScrollArea* scroll_;
+    QWidget* content_;
     QLabel* archive_;
     stats::DrawLog draws_;
     QString name_;

@@ -2,6 +2,7 @@
 
 #include "DelayGrid.h"
 #include "EnterKey.h"
+#include "FieldFault.h"
 #include "FiguresView.h"
 #include "Look.h"
 #include "NamedCombo.h"
@@ -81,14 +82,23 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     lastN_->setRange(1, 99999999);
     lastN_->setValue(36);
     lastN_->setEnabled(false);
-    counted_ = new QLabel(this);
-    counted_->setObjectName(QStringLiteral("Estrazioni"));
-    problem_ = new QLabel(this);
-    problem_->setObjectName(QStringLiteral("Problema"));
-    problem_->setWordWrap(true);
-    QPalette dark = problem_->palette();
-    dark.setColor(QPalette::WindowText, look::kDarkRed);
-    problem_->setPalette(dark);
+    // The texts that change wrap, so that the window keeps its width whatever they say.
+    const auto note = [this](const char* name, bool fault) {
+        auto* label = new QLabel(content());
+        label->setObjectName(QString::fromLatin1(name));
+        label->setWordWrap(true);
+        if (fault) {
+            QPalette dark = label->palette();
+            dark.setColor(QPalette::WindowText, look::kDarkRed);
+            label->setPalette(dark);
+        }
+        return label;
+    };
+    counted_ = note("Estrazioni", false);
+    rangeError_ = faultLabel(content(), "ErroreIntervallo");
+    notNumbers_ = note("NonNumeri", true);
+    notNumbers_->hide();
+    problem_ = note("Problema", true);
 
     views_ = new QTabWidget(this);
     views_->setObjectName(QStringLiteral("Viste"));
@@ -113,27 +123,30 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     connect(range_, &QComboBox::currentIndexChanged, this, &FormStatistiche::Intervallo_Change);
     connect(lastN_, &QSpinBox::valueChanged, this, &FormStatistiche::UltimeN_Change);
 
-    // Two rows, so that a narrow window still holds them.
+    // Two rows, so that a narrow window still holds them; what they count below them.
     auto* top = new QGridLayout;
     auto* wheelLabel = new QLabel(QStringLiteral("Ruota:"), this);
     wheelLabel->setBuddy(wheels_);
     top->addWidget(wheelLabel, 0, 0);
     top->addWidget(wheels_, 0, 1);
-    top->addWidget(counted_, 0, 2, 1, 2);
     auto* rangeLabel = new QLabel(QStringLiteral("Estrazioni:"), this);
     rangeLabel->setBuddy(range_);
     top->addWidget(rangeLabel, 1, 0);
     top->addWidget(range_, 1, 1);
     top->addWidget(lastN_, 1, 2);
+    top->addWidget(rangeError_, 2, 1, 1, 3);
     top->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(csv);
     buttons->addWidget(png);
     buttons->addWidget(svg);
     buttons->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
+    figuresShown_ = {views_, csv, png, svg};
+    auto* layout = new QVBoxLayout(content());
     layout->addWidget(archiveLabel());
     layout->addLayout(top);
+    layout->addWidget(counted_);
+    layout->addWidget(notNumbers_);
     layout->addWidget(problem_);
     layout->addWidget(views_, 1);
     layout->addLayout(buttons);
@@ -192,7 +205,23 @@ std::uint64_t FormStatistiche::lastDraws() const {
 }
 
 void FormStatistiche::recompute() {
-    const stats::Statistics figures = draws().statistics({true, true, lastDraws()});
+    // The last N draws only where the archive has them, as the ticket check takes them.
+    const std::uint64_t last = lastDraws();
+    const bool held = last == 0 || stats::holdsLast(last, draws().draws());
+    const QString why = held ? QString()
+                        : draws().draws() == 0
+                            ? QStringLiteral("L'archivio non ha estrazioni")
+                            : QStringLiteral("L'archivio ha %1 estrazioni").arg(draws().draws());
+    sayFault(rangeError_, {range_, lastN_}, why);
+    for (QWidget* shown : figuresShown_)
+        shown->setEnabled(held);
+    stats::Statistics figures;
+    if (held) {
+        figures = draws().statistics({true, true, last});
+    } else {
+        figures.failure = draws().failure;
+        figures.records = draws().records();
+    }
     // In the program's words: the system's own, in English, would not sit in an Italian sentence.
     if (figures.failure && figures.records == 0)
         problem_->setText(QStringLiteral("L'archivio non si pu\u00f2 leggere: non c'\u00e8 nessuna "
@@ -211,11 +240,16 @@ void FormStatistiche::recompute() {
 void FormStatistiche::showCounts() {
     QString text = QStringLiteral("Estrazioni contate: %1").arg(model_->shown().draws);
     const stats::Statistics& figures = model_->figures();
-    if (lastDraws() > 0 && draws().draws() > 0)
+    if (lastDraws() > 0 && stats::holdsLast(lastDraws(), draws().draws()))
         text += QStringLiteral(" (dalla %1\u00aa alla %2\u00aa)")
                     .arg(figures.firstDraw)
                     .arg(draws().draws());
     counted_->setText(text);
+    const stats::WheelStats& shown = model_->shown();
+    notNumbers_->setText(notNumbersText(shown.notNumbers, shown.firstNotNumber,
+                                        QStringLiteral("non \u00e8 contato"),
+                                        QStringLiteral("non sono contati")));
+    notNumbers_->setVisible(!notNumbers_->text().isEmpty());
 }
 
 void FormStatistiche::Ruota_Change(int index) {

@@ -60,7 +60,10 @@ private:
     QSpinBox* withNumber_ = nullptr;
     QTabWidget* views_;
     QLabel* counted_;
+    QLabel* rangeError_;
+    QLabel* notNumbers_;
     QLabel* problem_;
+    QList<QWidget*> figuresShown_; // the views and what saves them, off while the range is refused
     QTableView* table_ = nullptr;
     QTableView* pairsTable_ = nullptr;
 };

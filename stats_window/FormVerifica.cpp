@@ -1,12 +1,16 @@
 #include "FormVerifica.h"
 
+#include "EnterKey.h"
+#include "Euros.h"
+#include "FieldFault.h"
 #include "History.h"
 #include "Look.h"
+#include "Number.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,7 +23,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -59,7 +62,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     numbers_->setObjectName(QStringLiteral("Numeri"));
     numbers_->setAccessibleName(QStringLiteral("Numeri giocati"));
     numbers_->setPlaceholderText(QStringLiteral("da 1 a 10 numeri, separati da spazi o virgole"));
-    numbersError_ = errorLabel("ErroreNumeri");
+    numbersError_ = faultLabel(this, "ErroreNumeri");
 
     auto* wheels = new QGridLayout;
     for (int w = 0; w < archive::kWheels; ++w) {
@@ -73,7 +76,7 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     allWheels_->setObjectName(QStringLiteral("RuotaTutte"));
     wheels->addWidget(allWheels_, 2, 2, Qt::AlignLeft);
     connect(allWheels_, &QCheckBox::clicked, this, &FormVerifica::RuotaTutte_Click);
-    wheelsError_ = errorLabel("ErroreRuote");
+    wheelsError_ = faultLabel(this, "ErroreRuote");
 
     auto* bets = new QHBoxLayout;
     for (int b = 1; b <= ticket::kBets; ++b) {
@@ -85,16 +88,19 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
         bets->addWidget(box);
     }
     bets->addStretch(1);
-    betsError_ = errorLabel("ErroreSorti");
+    betsError_ = faultLabel(this, "ErroreSorti");
 
-    stake_ = new QDoubleSpinBox(this);
+    // Typed as people type money: the core reads it, or says why not.
+    stake_ = new QLineEdit(QStringLiteral("1,00"), this);
     stake_->setObjectName(QStringLiteral("Posta"));
-    stake_->setAccessibleName(QStringLiteral("Posta per sorte"));
-    stake_->setLocale(QLocale(QLocale::Italian));
-    stake_->setRange(0.01, static_cast<double>(ticket::kMaxStakeCents) / 100.0);
-    stake_->setDecimals(2);
-    stake_->setValue(1.0);
-    stake_->setSuffix(QStringLiteral(" \u20ac"));
+    stake_->setAccessibleName(QStringLiteral("Posta per sorte, in euro"));
+    stake_->setMaximumWidth(stake_->fontMetrics().horizontalAdvance(QStringLiteral("00.000,00")) *
+                            2);
+    auto* stake = new QHBoxLayout;
+    stake->addWidget(stake_);
+    stake->addWidget(new QLabel(QStringLiteral("\u20ac"), this));
+    stake->addStretch(1);
+    stakeError_ = faultLabel(this, "ErrorePosta");
 
     last_ = new QRadioButton(QStringLiteral("Ultime"), this);
     last_->setObjectName(QStringLiteral("Ultime"));
@@ -117,7 +123,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     count_->setValue(10);
     rangeShown_ = new QLabel(this);
     rangeShown_->setObjectName(QStringLiteral("Estremi"));
-    rangeError_ = errorLabel("ErroreIntervallo");
+    rangeShown_->setWordWrap(true);
+    rangeError_ = faultLabel(this, "ErroreIntervallo");
     for (QSpinBox* box : {lastCount_, first_, count_})
         connect(box, &QSpinBox::valueChanged, this, &FormVerifica::Intervallo_Change);
     for (QRadioButton* button : {last_, from_})
@@ -135,9 +142,11 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     range->addWidget(text(QStringLiteral("estrazioni")), 1, 4, Qt::AlignVCenter);
     range->setColumnStretch(5, 1);
 
+    // Enter anywhere in the form presses it, as its look says.
     auto* check = new QPushButton(QStringLiteral("Verifica"), this);
     check->setObjectName(QStringLiteral("Verifica"));
     check->setDefault(true);
+    pressOnEnter(check);
     connect(check, &QPushButton::clicked, this, &FormVerifica::Verifica_Click);
 
     result_->setHorizontalHeaderLabels({QStringLiteral("Estrazione"), QStringLiteral("Ruota"),
@@ -151,13 +160,23 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     table_->setModel(result_);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a win, each cell whole: the columns are fitted to every result anew.
+    table_->setWordWrap(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     plainHeader(table_);
     totals_ = new QLabel(this);
     totals_->setObjectName(QStringLiteral("Totali"));
     totals_->setWordWrap(true);
+    notNumbers_ = new QLabel(this);
+    notNumbers_->setObjectName(QStringLiteral("NonNumeri"));
+    notNumbers_->setWordWrap(true);
+    notNumbers_->hide();
+    QPalette dark = notNumbers_->palette();
+    dark.setColor(QPalette::WindowText, look::kDarkRed);
+    notNumbers_->setPalette(dark);
     auto* save = new QPushButton(QStringLiteral("Salva risultato CSV..."), this);
     save->setObjectName(QStringLiteral("SalvaCsv"));
+    pressOnEnter(save);
     connect(save, &QPushButton::clicked, this, &FormVerifica::SalvaCsv_Click);
 
     auto* form = new QFormLayout;
@@ -170,7 +189,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     form->addRow(QString(), wheelsError_);
     form->addRow(QStringLiteral("Sorti:"), bets);
     form->addRow(QString(), betsError_);
-    form->addRow(QStringLiteral("Posta per sorte:"), stake_);
+    form->addRow(QStringLiteral("Posta per sorte:"), stake);
+    form->addRow(QString(), stakeError_);
     form->addRow(QStringLiteral("Estrazioni:"), range);
     form->addRow(QString(), rangeShown_);
     form->addRow(QString(), rangeError_);
@@ -178,42 +198,33 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     buttons->addWidget(check);
     buttons->addWidget(save);
     buttons->addStretch(1);
-    // In a scroll area, so that a screen too small for the whole form still reaches all of it.
-    content_ = new QWidget;
-    auto* layout = new QVBoxLayout(content_);
+    auto* layout = new QVBoxLayout(content());
     layout->addWidget(archiveLabel());
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(table_, 1);
     layout->addWidget(totals_);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content_);
-    scroll->setMinimumWidth(content_->minimumSizeHint().width() +
-                            scroll->verticalScrollBar()->sizeHint().width());
-    // No shorter than the numbers, the wheels and the bets: a slit of a form is of no use.
-    scroll->setMinimumHeight(
-        std::min(content_->minimumSizeHint().height(), 16 * fontMetrics().height()));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(QMargins());
-    outer->addWidget(scroll);
+    layout->addWidget(notNumbers_);
+    // No shorter than the numbers, the wheels and the bets where the screen allows: a slit of a
+    // form is of no use.
+    scrollArea()->setMinimumHeight(
+        std::min(content()->minimumSizeHint().height(), 16 * fontMetrics().height()));
+    // The keyboard starts where the ticket does.
+    numbers_->setFocus();
 }
 
 QSize FormVerifica::sizeHint() const {
-    return content_->sizeHint().expandedTo(QSize(640, 560));
+    return content()->sizeHint().expandedTo(QSize(640, 560));
 }
 
-QLabel* FormVerifica::errorLabel(const char* name) {
-    auto* label = new QLabel(this);
-    label->setObjectName(QString::fromLatin1(name));
-    QPalette dark = label->palette();
-    dark.setColor(QPalette::WindowText, look::kDarkRed);
-    label->setPalette(dark);
-    label->setWordWrap(true);
-    label->hide();
-    return label;
+void FormVerifica::keyPressEvent(QKeyEvent* event) {
+    // What the fields leave of Enter checks the ticket; the table keeps it for its rows.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier) && !table_->hasFocus()) {
+        Verifica_Click();
+        return;
+    }
+    ArchiveWindow::keyPressEvent(event);
 }
 
 void FormVerifica::drawsChanged() {
@@ -261,48 +272,111 @@ void FormVerifica::Intervallo_Change() {
 }
 
 std::optional<ticket::Ticket> FormVerifica::readTicket() {
+    using Kind = ticket::Fault::Kind;
     ticket::Ticket t;
-    bool right = true;
-    const auto say = [&](QLabel* label, const QString& why) {
-        label->setText(why);
-        label->setVisible(!why.isEmpty());
-        right = right && why.isEmpty();
-    };
-    QString numbersWhy;
+    QStringList numbersWhy;
+    // Each value as the archive's numbers are read; the ticket's own rules are the core's.
     for (const QString& item : numbers_->text().split(
              QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts)) {
-        bool number = false;
-        const int n = item.toInt(&number);
-        if (!number || n < 1 || n > stats::kNumbers)
-            numbersWhy = QStringLiteral("\"%1\" non \u00e8 un numero da 1 a 90").arg(item);
-        else if (std::find(t.numbers.begin(), t.numbers.end(), n) != t.numbers.end())
-            numbersWhy = QStringLiteral("Il %1 \u00e8 giocato due volte").arg(n);
-        t.numbers.push_back(n);
+        if (const std::optional<int> n = archive::lottoNumber(item.toStdString()))
+            t.numbers.push_back(*n);
+        else
+            numbersWhy << QStringLiteral("\"%1\" non \u00e8 un numero da 1 a 90").arg(item);
     }
-    if (numbersWhy.isEmpty() && t.numbers.empty())
-        numbersWhy = QStringLiteral("Gioca da 1 a 10 numeri");
-    if (numbersWhy.isEmpty() && t.numbers.size() > ticket::kMaxNumbers)
-        numbersWhy = QStringLiteral("Al massimo 10 numeri");
-    say(numbersError_, numbersWhy);
+    const bool typedWrong = !numbersWhy.isEmpty();
     for (int w = 0; w < archive::kWheels; ++w)
         if (wheels_[static_cast<std::size_t>(w)]->isChecked())
             t.wheels.push_back(w);
-    say(wheelsError_, t.wheels.empty() ? QStringLiteral("Scegli almeno una ruota") : QString());
-    QString betsWhy;
     for (int b = 1; b <= ticket::kBets; ++b)
-        if (bets_[static_cast<std::size_t>(b - 1)]->isChecked()) {
+        if (bets_[static_cast<std::size_t>(b - 1)]->isChecked())
             t.bets.push_back(b);
-            if (numbersWhy.isEmpty() && static_cast<std::size_t>(b) > t.numbers.size())
-                betsWhy = QStringLiteral("%1 chiede almeno %2 numeri")
-                              .arg(bets_[static_cast<std::size_t>(b - 1)]->text())
-                              .arg(b);
+    const money::Typed stake =
+        money::typedEuros(stake_->text().toStdString(), ticket::kMaxStakeCents);
+    t.stakeCents = stake.cents;
+
+    QStringList wheelsWhy, betsWhy, stakeWhy;
+    for (const ticket::Fault& f : ticket::faults(t)) {
+        switch (f.kind) {
+        case Kind::NoNumber:
+            if (!typedWrong)
+                numbersWhy << QStringLiteral("Gioca da 1 a 10 numeri");
+            break;
+        case Kind::TooManyNumbers:
+            numbersWhy << QStringLiteral("Al massimo 10 numeri");
+            break;
+        case Kind::NotANumber:
+            numbersWhy << QStringLiteral("\"%1\" non \u00e8 un numero da 1 a 90").arg(f.value);
+            break;
+        case Kind::NumberTwice:
+            numbersWhy << QStringLiteral("Il %1 \u00e8 giocato due volte").arg(f.value);
+            break;
+        case Kind::NoWheel:
+        case Kind::WrongWheel:
+            wheelsWhy << QStringLiteral("Scegli almeno una ruota");
+            break;
+        case Kind::NoBet:
+        case Kind::WrongBet:
+        case Kind::BetTwice: // neither comes from boxes, one a bet
+            betsWhy << QStringLiteral("Scegli almeno una sorte");
+            break;
+        case Kind::BetNeedsNumbers:
+            // Said of the numbers once they are right.
+            if (numbersWhy.isEmpty() && !typedWrong)
+                betsWhy << QStringLiteral("%1 chiede almeno %2 numeri")
+                               .arg(bets_[static_cast<std::size_t>(f.value - 1)]->text())
+                               .arg(f.value);
+            break;
+        case Kind::Stake:
+            break; // said as the stake was read
         }
-    if (t.bets.empty())
-        betsWhy = QStringLiteral("Scegli almeno una sorte");
-    say(betsError_, betsWhy);
-    t.stakeCents = static_cast<std::int64_t>(std::llround(stake_->value() * 100.0));
-    if (!right || ticket::problem(t))
-        return std::nullopt;
+    }
+    if (stake.fault) {
+        const QString typed = stake_->text().trimmed();
+        switch (*stake.fault) {
+        case money::Fault::Empty:
+            stakeWhy << QStringLiteral("Scrivi la posta in euro, per esempio 1 o 0,50");
+            break;
+        case money::Fault::NotAmount:
+            stakeWhy << QStringLiteral("\"%1\" non \u00e8 una somma in euro: per esempio 2, "
+                                       "0,50 o 1.000")
+                            .arg(typed);
+            break;
+        case money::Fault::Decimals:
+            stakeWhy << QStringLiteral("\"%1\" ha pi\u00f9 di due decimali").arg(typed);
+            break;
+        case money::Fault::Ambiguous:
+            stakeWhy << QStringLiteral("\"%1\" si legge in due modi: scrivi le migliaia con il "
+                                       "punto (1.000) e i centesimi dopo la virgola (1,50)")
+                            .arg(typed);
+            break;
+        case money::Fault::Zero:
+        case money::Fault::TooLarge:
+            stakeWhy
+                << QStringLiteral("La posta va da 0,01 a %1").arg(euroText(ticket::kMaxStakeCents));
+            break;
+        }
+    }
+    const QString separator = QStringLiteral("; ");
+    sayFault(numbersError_, {numbers_}, numbersWhy.join(separator));
+    QList<QWidget*> wheelBoxes{allWheels_};
+    for (QCheckBox* box : wheels_)
+        wheelBoxes << box;
+    sayFault(wheelsError_, wheelBoxes, wheelsWhy.join(separator));
+    QList<QWidget*> betBoxes;
+    for (QCheckBox* box : bets_)
+        betBoxes << box;
+    sayFault(betsError_, betBoxes, betsWhy.join(separator));
+    sayFault(stakeError_, {stake_}, stakeWhy.join(separator));
+    // The keyboard goes to the first field at fault, which a screen reader reads with its fault.
+    const std::array<std::pair<QLabel*, QWidget*>, 4> fields{{{numbersError_, numbers_},
+                                                              {wheelsError_, wheels_[0]},
+                                                              {betsError_, bets_[0]},
+                                                              {stakeError_, stake_}}};
+    for (const auto& [label, field] : fields)
+        if (!label->text().isEmpty()) {
+            field->setFocus();
+            return std::nullopt;
+        }
     return t;
 }
 
@@ -313,8 +387,7 @@ std::optional<ticket::Range> FormVerifica::readRange() {
     if (ticket::problem(range, whole))
         why = whole == 0 ? QStringLiteral("L'archivio non ha estrazioni complete")
                          : QStringLiteral("L'archivio ha %1 estrazioni complete").arg(whole);
-    rangeError_->setText(why);
-    rangeError_->setVisible(!why.isEmpty());
+    sayFault(rangeError_, {last_, lastCount_, from_, first_, count_}, why);
     if (!why.isEmpty())
         return std::nullopt;
     return range;
@@ -324,12 +397,16 @@ void FormVerifica::Verifica_Click() {
     const std::optional<ticket::Ticket> t = readTicket();
     const std::optional<ticket::Range> range = readRange();
     if (!t || !range) {
+        if (t && !range)
+            (from_->isChecked() ? first_ : lastCount_)->setFocus();
         shown_.reset();
         result_->removeRows(0, result_->rowCount());
         totals_->clear();
+        notNumbers_->hide();
         return;
     }
     shown_ = ticket::check(*t, *range, draws());
+    shownStake_ = t->stakeCents;
     showResult(*shown_);
 }
 
@@ -350,11 +427,18 @@ void FormVerifica::showResult(const ticket::Result& r) {
             row[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             result_->appendRow(row);
         }
-    totals_->setText(QStringLiteral("Estrazioni dalla %1\u00aa alla %2\u00aa. Giocati %3, vinti %4 "
-                                    "(vincite lorde: la ritenuta fiscale non \u00e8 calcolata).")
+    table_->resizeColumnsToContents();
+    // The stake as it was read and used, whatever form it was typed in.
+    totals_->setText(QStringLiteral("Estrazioni dalla %1\u00aa alla %2\u00aa, posta %3 per sorte. "
+                                    "Giocati %4, vinti %5 (vincite lorde: la ritenuta fiscale "
+                                    "non \u00e8 calcolata).")
                          .arg(r.firstDraw)
                          .arg(r.lastDraw)
-                         .arg(euroText(r.spentCents), euroText(r.wonCents)));
+                         .arg(euroText(shownStake_), euroText(r.spentCents), euroText(r.wonCents)));
+    notNumbers_->setText(notNumbersText(r.notNumbers, r.firstNotNumber,
+                                        QStringLiteral("non pu\u00f2 vincere"),
+                                        QStringLiteral("non possono vincere")));
+    notNumbers_->setVisible(!notNumbers_->text().isEmpty());
 }
 
 void FormVerifica::SalvaCsv_Click() {

@@ -8,7 +8,6 @@
 #include <vector>
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -18,7 +17,7 @@ class QTableView;
 
 // "Verifica giocata": what a ticket (numbers, wheels, bets, one stake) would have won over a
 // range of the current archive's draws. Not modal; the main window hands it each load's draws
-// and each entry's records, as it does the statistics window.
+// and each entry's records, as it does the statistics window. Enter checks the ticket.
 class FormVerifica : public ArchiveWindow {
     Q_OBJECT
 public:
@@ -29,6 +28,7 @@ public:
 
 protected:
     void drawsChanged() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void Verifica_Click();
@@ -37,9 +37,8 @@ private slots:
     void Intervallo_Change();
 
 private:
-    QLabel* errorLabel(const char* name);
-    QWidget* content_ = nullptr;
-    // The ticket and range as the fields give them; each field at fault says why.
+    // The ticket and range as the fields give them; each field at fault says all that is wrong
+    // with it, and the first of them takes the keyboard.
     std::optional<ticket::Ticket> readTicket();
     std::optional<ticket::Range> readRange();
     ticket::Range chosenRange() const;
@@ -50,7 +49,7 @@ private:
     std::array<QCheckBox*, archive::kWheels> wheels_{};
     QCheckBox* allWheels_;
     std::array<QCheckBox*, ticket::kBets> bets_{};
-    QDoubleSpinBox* stake_;
+    QLineEdit* stake_;
     QRadioButton* last_;
     QRadioButton* from_;
     QSpinBox* lastCount_;
@@ -60,9 +59,12 @@ private:
     QLabel* numbersError_;
     QLabel* wheelsError_;
     QLabel* betsError_;
+    QLabel* stakeError_;
     QLabel* rangeError_;
     QStandardItemModel* result_;
     QTableView* table_;
     QLabel* totals_;
+    QLabel* notNumbers_;
     std::optional<ticket::Result> shown_;
+    std::int64_t shownStake_ = 0;
 };

@@ -30,5 +30,9 @@ QSize WholeColumnsTable::sizeHint() const {
 }
 
 QSize WholeColumnsTable::minimumSizeHint() const {
-    return {wholeWidth(), QTableView::minimumSizeHint().height()};
+    // A few rows at least: a slit of a table shows nothing to compare.
+    constexpr int kLeastRows = 8;
+    const int rows = horizontalHeader()->sizeHint().height() +
+                     kLeastRows * verticalHeader()->defaultSectionSize() + 2 * frameWidth();
+    return {wholeWidth(), std::max(rows, QTableView::minimumSizeHint().height())};
 }

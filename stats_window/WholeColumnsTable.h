@@ -3,7 +3,7 @@
 #include <QTableView>
 
 // A table as wide as its columns: every column stays in view whatever the window's size, the
-// rows scroll.
+// rows scroll, a few of them at least in view.
 class WholeColumnsTable : public QTableView {
     Q_OBJECT
 public:

@@ -48,6 +48,10 @@ void sortOnEnter(QTableView* table) {
         table->sortByColumn(column, again && header->sortIndicatorOrder() == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder);
+        // The new order from its top, as a click on the header shows it: the cell that was
+        // current may now be anywhere.
+        table->setCurrentIndex(table->model()->index(0, column));
+        table->scrollToTop();
         return true;
     }));
 }

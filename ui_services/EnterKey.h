@@ -9,5 +9,6 @@ class QTableView;
 void pressOnEnter(QPushButton* button);
 
 // Enter on a table sorts it by the column of the current cell, the other way round when it is
-// already sorted by that column: the sort, which the headers give a mouse, for the keyboard.
+// already sorted by that column: the sort, which the headers give a mouse, for the keyboard. The
+// table then shows the new order's top, its first cell in that column current.
 void sortOnEnter(QTableView* table);

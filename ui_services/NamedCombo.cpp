@@ -1,5 +1,6 @@
 #include "NamedCombo.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 
@@ -7,19 +8,43 @@ namespace {
 
 constexpr const char* kNamed = "drumoNamedCombo";
 
+// As Qt's own combo box reads, its choices included, but named by what it chooses.
 class NamedComboAccessible final : public QAccessibleWidget {
 public:
     explicit NamedComboAccessible(QComboBox* combo)
         : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override {
-        const auto* combo = static_cast<const QComboBox*>(object());
         if (t == QAccessible::Name)
-            return combo->accessibleName();
+            return combo()->accessibleName();
         if (t == QAccessible::Value)
-            return combo->currentText();
+            return combo()->currentText();
         return QAccessibleWidget::text(t);
     }
+
+    // The list of its choices, as Qt's own gives it.
+    int childCount() const override { return combo()->view() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && combo()->view()
+                   ? QAccessible::queryAccessibleInterface(combo()->view())
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == combo()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(object()); }
 };
 
 QAccessibleInterface* namedComboFactory(const QString& className, QObject* object) {

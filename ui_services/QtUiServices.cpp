@@ -14,9 +14,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTranslator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,32 @@ QString fittedToBox(const QString& text, const QFont& font, const QWidget* near)
     return lines.join(QLatin1Char('\n'));
 }
 
+// A dialog that takes its place beside its owner as it is shown, by its frame at its final size:
+// a message box sizes itself only then.
+template <typename Dialog> class PlacedDialog final : public Dialog {
+public:
+    template <typename... Args>
+    explicit PlacedDialog(QWidget* owner, Args&&... args)
+        : Dialog(std::forward<Args>(args)...)
+        , owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Dialog::showEvent(event);
+        placeBeside(this, owner_);
+    }
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+// The keyboard back in the window a dialog came from: without a window manager nobody else gives
+// it back, and the keys typed next would go nowhere.
+void backTo(QWidget* owner) {
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+}
+
 } // namespace
 
 QWidget* QtUiServices::anchor() const {
@@ -49,48 +77,61 @@ QWidget* QtUiServices::anchor() const {
 }
 
 QString QtUiServices::prompt(const QString& text) {
-    QWidget* owner = anchor();
-    QInputDialog dialog(owner);
+    QPointer<QWidget> owner = anchor();
+    PlacedDialog<QInputDialog> dialog(owner, owner);
     dialog.setWindowTitle(title());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(text);
     dialog.setTextValue(QString());
-    placeBeside(&dialog, owner);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.textValue();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    backTo(owner);
+    return accepted ? dialog.textValue() : QString();
 }
 
 void QtUiServices::message(const QString& text) {
-    QWidget* owner = anchor();
-    QMessageBox box(QMessageBox::NoIcon, title(), QString(), QMessageBox::Ok, owner);
+    QPointer<QWidget> owner = anchor();
+    PlacedDialog<QMessageBox> box(owner, QMessageBox::NoIcon, title(), QString(),
+                                  QMessageBox::Ok, owner);
     box.setText(fittedToBox(text, box.font(), owner));
-    placeBeside(&box, owner);
     box.exec();
+    backTo(owner);
 }
 
 QString QtUiServices::saveFileName(const QString& caption, const QString& suggested,
                                    const QString& filter, QString* chosen) {
-    const DialogSettingsGuard settings;
-    return QFileDialog::getSaveFileName(anchor(), caption, suggested, filter, chosen);
+    QPointer<QWidget> owner = anchor();
+    QString path;
+    {
+        const DialogSettingsGuard settings;
+        path = QFileDialog::getSaveFileName(owner, caption, suggested, filter, chosen);
+    }
+    backTo(owner);
+    return path;
 }
 
 QString QtUiServices::openFileName(const QString& caption, const QString& folder,
                                    const QString& filter) {
-    const DialogSettingsGuard settings;
-    return QFileDialog::getOpenFileName(anchor(), caption, folder, filter);
+    QPointer<QWidget> owner = anchor();
+    QString path;
+    {
+        const DialogSettingsGuard settings;
+        path = QFileDialog::getOpenFileName(owner, caption, folder, filter);
+    }
+    backTo(owner);
+    return path;
 }
 
 bool QtUiServices::confirm(const QString& text) {
-    QWidget* owner = anchor();
-    QMessageBox box(QMessageBox::Question, title(), QString(), QMessageBox::NoButton, owner);
+    QPointer<QWidget> owner = anchor();
+    PlacedDialog<QMessageBox> box(owner, QMessageBox::Question, title(), QString(),
+                                  QMessageBox::NoButton, owner);
     box.setText(fittedToBox(text, box.font(), owner));
     QPushButton* yes = box.addButton(QStringLiteral("S\u00ec"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
-    placeBeside(&box, owner);
     box.exec();
+    backTo(owner);
     return box.clickedButton() == yes;
 }
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Where a whole draw's fifty prompts, a message after a prompt, and the windows of the statistics
-# menu stand under a real window manager (openbox, on an Xvfb display of this script's own): each beside the main window, never
-# over it. The program on its X11 platform, driven with xdotool.
-# Usage: prompt-placement.sh DRUMO
+# Where a whole draw's fifty prompts, a message after a prompt, a question of three lines, and the
+# windows of the statistics menu stand under a real window manager (openbox, on an Xvfb display of
+# this script's own): each beside the main window by its frame, never over it, and the two windows
+# not over each other. Then, the window manager gone, the keyboard back in the main window after
+# each dialog. The program on its X11 platform, driven with xdotool.
+# Usage: prompt-placement.sh DRUMO HISTORY
 set -euo pipefail
 drumo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+history=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 # shellcheck source=../support/desktop.sh
 . "$(dirname "$0")/../support/desktop.sh"
 screen_size=1280x800 # room beside the main window for the statistics menu's windows
@@ -20,19 +23,31 @@ fail() {
 frame() {
     wmctrl -lG | awk -v id="$(printf '0x%08x' "$1")" '$1 == id { print $3, $4, $5, $6 }'
 }
-# Fails when the window $1 overlaps the main window.
-beside_main() {
-    local what=$2 x y w h
+# The frame of the window $1 once the manager reports it, as "x y width height".
+framed() {
+    local x y w h
     for _ in $(seq 50); do # placed, then mapped: wait until the manager reports it
         read -r x y w h <<<"$(frame "$1")" || true
         [ -n "${x:-}" ] && break
         sleep 0.1
     done
-    [ -n "${x:-}" ] || fail "$what: no frame"
-    if [ $((x + w)) -gt "$mx" ] && [ "$x" -lt $((mx + mw)) ] &&
-        [ $((y + h)) -gt "$my" ] && [ "$y" -lt $((my + mh)) ]; then
-        fail "$what at $x,$y ${w}x$h covers the main window at $mx,$my ${mw}x$mh"
-    fi
+    [ -n "${x:-}" ] || fail "$2: no frame"
+    sleep 0.2 # a window moved just after it is mapped shows where it ends up
+    frame "$1"
+}
+# Fails when the frames "x y w h" $1 and $2 overlap.
+apart() {
+    local x y w h a b c d
+    read -r x y w h <<<"$1"
+    read -r a b c d <<<"$2"
+    ! { [ $((x + w)) -gt "$a" ] && [ "$x" -lt $((a + c)) ] &&
+        [ $((y + h)) -gt "$b" ] && [ "$y" -lt $((b + d)) ]; }
+}
+# Fails when the window $1 overlaps the main window.
+beside_main() {
+    local at
+    at=$(framed "$1" "$2")
+    apart "$at" "$mx $my $mw $mh" || fail "$2 at $at covers the main window at $mx,$my ${mw}x$mh"
 }
 # Waits for a shown "Drumo" window other than $1; prints its id.
 next_dialog() {
@@ -104,9 +119,59 @@ open_statistics_entry() { # $1: how many entries down the menu
     xdotool key Return
 }
 open_statistics_entry 0
-opened=$(window Statistiche) || fail "no statistics window"
-beside_main "$opened" "the statistics window"
+statistics=$(window Statistiche) || fail "no statistics window"
+beside_main "$statistics" "the statistics window"
 open_statistics_entry 1
-opened=$(window 'Verifica giocata') || fail "no ticket window"
-beside_main "$opened" "the ticket window"
+ticket=$(window 'Verifica giocata') || fail "no ticket window"
+beside_main "$ticket" "the ticket window"
+apart "$(framed "$ticket" ticket)" "$(framed "$statistics" statistics)" ||
+    fail "the ticket window at $(frame "$ticket") covers the statistics window at $(frame "$statistics")"
+for opened in "$ticket" "$statistics"; do
+    xdotool windowactivate --sync "$opened" 2>/dev/null || true
+    xdotool key Escape
+done
+gone 'Verifica giocata' && gone Statistiche || fail "Esc did not close the windows beside"
+
+# The main window at the screen's right edge: a question of three lines, placed below it, by its
+# frame. The draw typed above is not in the history, so the import asks before appending all.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+eval "$(xdotool getdisplaygeometry --shell)"
+xdotool windowmove --sync "$main" $((WIDTH - mw)) 0 2>/dev/null || true
+sleep 0.5
+read -r mx my mw mh <<<"$(frame "$main")"
+xdotool mousemove --window "$main" 12 8 click 1
+sleep 0.3
+xdotool key Right Right Right Return # "Archivio", its first entry "Importa storico..."
+chooser=$(window 'Importa storico') || fail "no file dialog for the import"
+xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+sleep 0.3
+xdotool type --delay 5 "$history"
+xdotool key Return
+question=$(next_dialog "$message") || fail "no question after choosing the history"
+beside_main "$question" "the import's question"
+xdotool windowactivate --sync "$question" 2>/dev/null || true
+xdotool key Escape
+[ "$(wc -l <a.txt)" -eq 10 ] || fail "the import appended although refused"
+
+# Without a window manager nobody hands the keyboard back: the program does, after every dialog.
+kill "$wm"
+wait "$wm" 2>/dev/null || true
+wm=
+sleep 0.5
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 248 $((menu + 148)) click 1 # "Elimina Archivio"
+dialog=$(next_dialog "$question") || fail "no deletion prompt without a window manager"
+xdotool type --delay 5 missing.txt
+xdotool key Return
+message=$(next_dialog "$dialog") || fail "no message after the prompt without a window manager"
+xdotool key Return
+for _ in $(seq 50); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break
+    sleep 0.1
+done
+[ "$(xdotool getwindowfocus)" = "$main" ] ||
+    fail "the keyboard is not back in the main window after the message, but in $(xdotool getwindowfocus)"
+# And it works there: Enter presses the button clicked last, whose prompt comes again.
+xdotool key Return
+next_dialog "$message" >/dev/null || fail "the keys typed do not reach the main window"
 echo "prompt-placement passed"

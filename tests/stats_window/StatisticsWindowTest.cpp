@@ -6,10 +6,12 @@
 #include "TempDir.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #ifdef DRUMO_HAVE_SVG
 #include <QSvgRenderer>
 #endif
@@ -140,9 +142,15 @@ private slots:
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        // From the end of the list, the other way round: the new order from its top.
+        table->setCurrentIndex(table->model()->index(89, 1));
+        QVERIFY(table->rowAt(0) > 0);
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(cell(table, 0, 1), QStringLiteral("2"));
+        QCOMPARE(table->rowAt(0), 0);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QCOMPARE(table->currentIndex().column(), 1);
         QTest::keyClick(table, Qt::Key_Tab);
         QVERIFY(!table->hasFocus());
 
@@ -269,6 +277,133 @@ private slots:
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) > label->width());
         QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
                  label->text());
+    }
+
+    // A screen reader hears what each chooser is for, what it has chosen and all it offers.
+    void theChoosersAreHeardWhole() {
+        ScriptedUiServices ui;
+        FormStatistiche w(ui);
+        w.show();
+        for (const auto& [name, said, items] :
+             std::vector<std::tuple<const char*, const char*, int>>{
+                 {"Ruota", "Ruota", 11}, {"Intervallo", "Estrazioni", 5}}) {
+            auto* combo = w.findChild<QComboBox*>(QString::fromLatin1(name));
+            combo->setCurrentIndex(items - 1);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+            QCOMPARE(face->role(), QAccessible::ComboBox);
+            QCOMPARE(face->text(QAccessible::Name), QString::fromLatin1(said));
+            QCOMPARE(face->text(QAccessible::Value), combo->itemText(items - 1));
+            QCOMPARE(face->childCount(), 1);
+            QAccessibleInterface* list = face->child(0);
+            QVERIFY(list);
+            QCOMPARE(face->indexOfChild(list), 0);
+            QStringList heard;
+            for (int i = 0; i < list->childCount(); ++i)
+                heard << list->child(i)->text(QAccessible::Name);
+            QStringList offered;
+            for (int i = 0; i < combo->count(); ++i)
+                offered << combo->itemText(i);
+            QCOMPARE(heard, offered);
+            QVERIFY(face->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::showMenuAction()));
+        }
+    }
+
+    // The values that are not lotto numbers are left out of the figures, and said: how many on
+    // the wheel shown, over the draws counted, and where the first is.
+    void saysWhichValuesAreNotNumbers() {
+        const std::string path = dir.file("valori.txt");
+        std::string bytes;
+        for (int d = 0; d < 3; ++d)
+            for (int wheel = 0; wheel < 10; ++wheel)
+                bytes += d == 1 && wheel == 5   ? "\"1\",\"+9\",\"3\",\"4\",\"5\"\r\n"
+                         : d == 2 && wheel == 0 ? "\"abc\",\"91\",\"0\",\"4\",\"5\"\r\n"
+                                                : "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n";
+        writeBytes(path, bytes);
+        ScriptedUiServices ui;
+        FormStatistiche w(ui);
+        w.show();
+        w.refresh(QStringLiteral("valori.txt"), path);
+        auto* said = w.findChild<QLabel*>(QStringLiteral("NonNumeri"));
+        auto* wheels = w.findChild<QComboBox*>(QStringLiteral("Ruota"));
+        auto* range = w.findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        auto* lastN = w.findChild<QSpinBox*>(QStringLiteral("UltimeN"));
+        QCOMPARE(said->text(), QStringLiteral("3 valori non sono numeri da 1 a 90 e non sono "
+                                              "contati: il primo \u00e8 nell'estrazione 3\u00aa, "
+                                              "ruota Bari."));
+        wheels->setCurrentIndex(5);
+        QCOMPARE(said->text(), QStringLiteral("1 valore non \u00e8 un numero da 1 a 90 e non "
+                                              "\u00e8 contato: \u00e8 nell'estrazione 2\u00aa, "
+                                              "ruota Napoli."));
+        wheels->setCurrentIndex(10);
+        QVERIFY(said->text().startsWith(QStringLiteral("4 valori")));
+        QVERIFY(said->text().endsWith(QStringLiteral("estrazione 2\u00aa, ruota Napoli.")));
+        QVERIFY(said->isVisible());
+        // Over the last draw only: Napoli's is before it.
+        range->setCurrentIndex(range->count() - 1);
+        lastN->setValue(1);
+        QVERIFY(said->text().endsWith(QStringLiteral("estrazione 3\u00aa, ruota Bari.")));
+        wheels->setCurrentIndex(5);
+        QVERIFY(!said->isVisible());
+    }
+
+    // The last N draws taken only where the archive has them, alike in both windows, and
+    // refused beside the field where it does not.
+    void bothWindowsTakeTheSameRanges() {
+        const std::string path = dir.file("intervalli.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        for (int d = 0; d < 2; ++d) {
+            h.ui.answer(drawAnswers(1));
+            h.click("Command1");
+        }
+        h.trigger("Frequenze");
+        h.trigger("VerificaGiocata");
+        QWidget* statistics = window();
+        QWidget* ticket = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("FormVerifica"))
+                ticket = top;
+        QVERIFY(statistics && ticket);
+        auto* range = statistics->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        range->setCurrentIndex(range->count() - 1);
+        ticket->findChild<QLineEdit*>(QStringLiteral("Numeri"))->setText(QStringLiteral("1"));
+        ticket->findChild<QCheckBox*>(QStringLiteral("RuotaBari"))->setChecked(true);
+        ticket->findChild<QCheckBox*>(QStringLiteral("SorteEstratto"))->setChecked(true);
+        auto* statisticsError = statistics->findChild<QLabel*>(QStringLiteral("ErroreIntervallo"));
+        auto* ticketError = ticket->findChild<QLabel*>(QStringLiteral("ErroreIntervallo"));
+        for (const auto& [last, refused] : std::vector<std::pair<int, bool>>{
+                 {1, false}, {2, false}, {3, true}, {99999, true}, {18, true}}) {
+            statistics->findChild<QSpinBox*>(QStringLiteral("UltimeN"))->setValue(last);
+            ticket->findChild<QSpinBox*>(QStringLiteral("UltimeN"))->setValue(last);
+            ticket->findChild<QPushButton*>(QStringLiteral("Verifica"))->click();
+            QCOMPARE(statisticsError->isVisible(), refused);
+            QCOMPARE(ticketError->isVisible(), refused);
+            QCOMPARE(statistics->findChild<QTabWidget*>()->isEnabled(), !refused);
+            if (refused) {
+                QCOMPARE(statisticsError->text(), QStringLiteral("L'archivio ha 2 estrazioni"));
+                QCOMPARE(counted(statistics), QStringLiteral("Estrazioni contate: 0"));
+                QCOMPARE(QAccessible::queryAccessibleInterface(
+                             statistics->findChild<QSpinBox*>(QStringLiteral("UltimeN")))
+                             ->text(QAccessible::Description),
+                         statisticsError->text());
+            } else {
+                QCOMPARE(counted(statistics),
+                         QStringLiteral("Estrazioni contate: %1 (dalla %2\u00aa alla 2\u00aa)")
+                             .arg(last)
+                             .arg(3 - last));
+            }
+        }
+        // A preset too, and the archive growing into it.
+        range->setCurrentIndex(1); // "Ultime 18"
+        QVERIFY(statisticsError->isVisible());
+        for (int d = 2; d < 18; ++d) {
+            h.ui.answer(drawAnswers(1));
+            h.click("Command1");
+        }
+        QVERIFY(!statisticsError->isVisible());
+        QCOMPARE(counted(statistics),
+                 QStringLiteral("Estrazioni contate: 18 (dalla 1\u00aa alla 18\u00aa)"));
     }
 
     void anUnreadableArchiveSaysSoAndShowsWhatWasRead() {

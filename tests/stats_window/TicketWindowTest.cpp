@@ -3,8 +3,8 @@
 #include "Form1Harness.h"
 #include "TempDir.h"
 
+#include <QAccessible>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -73,7 +73,7 @@ private slots:
         child<QCheckBox>(w, "RuotaVenezia")->setChecked(true);
         child<QCheckBox>(w, "SorteEstratto")->setChecked(true);
         child<QCheckBox>(w, "SorteAmbo")->setChecked(true);
-        child<QDoubleSpinBox>(w, "Posta")->setValue(2.0);
+        child<QLineEdit>(w, "Posta")->setText(QStringLiteral("2"));
         child<QSpinBox>(w, "UltimeN")->setValue(2);
         QCOMPARE(child<QLabel>(w, "Estremi")->text(),
                  QStringLiteral("dalla 1\u00aa (Bari 1 2 3 4 5) alla 2\u00aa (Bari 2 3 4 5 6)"));
@@ -85,9 +85,9 @@ private slots:
                                        QStringLiteral("1|Venezia|46|estratto|3,74 \u20ac"),
                                        QStringLiteral("2|Bari|2|estratto|3,74 \u20ac")}));
         QCOMPARE(child<QLabel>(w, "Totali")->text(),
-                 QStringLiteral("Estrazioni dalla 1\u00aa alla 2\u00aa. Giocati 8,00 \u20ac, "
-                                "vinti 98,30 \u20ac (vincite lorde: la ritenuta fiscale non "
-                                "\u00e8 calcolata)."));
+                 QStringLiteral("Estrazioni dalla 1\u00aa alla 2\u00aa, posta 2,00 \u20ac per "
+                                "sorte. Giocati 8,00 \u20ac, vinti 98,30 \u20ac (vincite lorde: la "
+                                "ritenuta fiscale non \u00e8 calcolata)."));
 
         // An entry: the last two draws are now the second and the third.
         h.ui.answer(drawAnswers(1));
@@ -208,6 +208,202 @@ private slots:
             QVERIFY(rows(w).isEmpty());
         }
         QVERIFY(h.ui.messages.isEmpty());
+    }
+
+    // A ticket of one number on Bari, estratto, over the last draw, at the stake typed.
+    static void fillOneNumber(QWidget* w) {
+        child<QLineEdit>(w, "Numeri")->setText(QStringLiteral("1"));
+        child<QCheckBox>(w, "RuotaBari")->setChecked(true);
+        child<QCheckBox>(w, "SorteEstratto")->setChecked(true);
+        child<QSpinBox>(w, "UltimeN")->setValue(1);
+    }
+
+    // The stake as people type money: used as typed, the stake used shown, or refused beside
+    // the field with why, the text left as it was typed.
+    void takesTheStakeAsTypedOrSaysWhy() {
+        Form1Harness h(QString::fromStdString(dir.file("posta.txt")));
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // Bari 1..5
+        h.click("Command1");
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        fillOneNumber(w);
+        auto* stake = child<QLineEdit>(w, "Posta");
+        const std::vector<std::pair<QString, QString>> taken = {
+            {QStringLiteral("0,5"), QStringLiteral("0,50 \u20ac|5,62 \u20ac")},
+            {QStringLiteral("0.5"), QStringLiteral("0,50 \u20ac|5,62 \u20ac")},
+            {QStringLiteral("1.5"), QStringLiteral("1,50 \u20ac|16,85 \u20ac")},
+            {QStringLiteral("1.000"), QStringLiteral("1.000,00 \u20ac|11.232,00 \u20ac")},
+            {QStringLiteral("2 \u20ac"), QStringLiteral("2,00 \u20ac|22,46 \u20ac")},
+        };
+        for (const auto& [typed, used] : taken) {
+            stake->setText(typed);
+            QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+            QCOMPARE(shownError(w, "ErrorePosta"), QString());
+            const QString totals = child<QLabel>(w, "Totali")->text();
+            const QStringList parts = used.split(u'|');
+            QVERIFY2(
+                totals.contains(QStringLiteral("posta %1 per sorte. Giocati %1,").arg(parts[0])),
+                qPrintable(typed + ": " + totals));
+            QCOMPARE(rows(w), QStringList{QStringLiteral("1|Bari|1|estratto|") + parts[1]});
+            QCOMPARE(stake->text(), typed);
+        }
+        const std::vector<std::pair<QString, QString>> refused = {
+            {QStringLiteral("0"), QStringLiteral("La posta va da 0,01 a 10.000,00 \u20ac")},
+            {QStringLiteral("10000,01"), QStringLiteral("La posta va da 0,01 a 10.000,00 \u20ac")},
+            {QStringLiteral("1,000"),
+             QStringLiteral("\"1,000\" si legge in due modi: scrivi le migliaia con il punto "
+                            "(1.000) e i centesimi dopo la virgola (1,50)")},
+            {QStringLiteral("0,505"), QStringLiteral("\"0,505\" ha pi\u00f9 di due decimali")},
+            {QStringLiteral("abc"),
+             QStringLiteral("\"abc\" non \u00e8 una somma in euro: per esempio 2, 0,50 o 1.000")},
+            {QString(), QStringLiteral("Scrivi la posta in euro, per esempio 1 o 0,50")},
+        };
+        for (const auto& [typed, why] : refused) {
+            stake->setText(typed);
+            QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+            QCOMPARE(shownError(w, "ErrorePosta"), why);
+            QVERIFY(rows(w).isEmpty());
+            QVERIFY(child<QLabel>(w, "Totali")->text().isEmpty());
+            QCOMPARE(stake->text(), typed);
+        }
+        QVERIFY(h.ui.messages.isEmpty());
+    }
+
+    // Every problem of a field at once, tied to the field and announced; the keyboard starts at
+    // the numbers, goes to the first field at fault, and Enter anywhere in the form checks it.
+    void theKeyboardAndTheScreenReader() {
+        static QList<std::pair<QObject*, QAccessible::Event>> heard;
+        heard.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            heard.append({event->object(), event->type()});
+        });
+        // Events flow only where the platform carries assistive technology: the Windows
+        // build's does, offscreen has none.
+        QAccessible::setActive(true);
+        Form1Harness h(QString::fromStdString(dir.file("tastiera.txt")));
+        h.form->show();
+        h.ui.answer(drawAnswers(1));
+        h.click("Command1");
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* numbers = child<QLineEdit>(w, "Numeri");
+        QCOMPARE(QApplication::focusWidget(), numbers);
+
+        child<QSpinBox>(w, "UltimeN")->setValue(1);
+        QTest::keyClicks(numbers, QStringLiteral("12 12 95 abc 12"));
+        child<QCheckBox>(w, "SorteAmbo")->setChecked(true);
+        QTest::keyClick(numbers, Qt::Key_Return);
+        const QString why = QStringLiteral("\"95\" non \u00e8 un numero da 1 a 90; \"abc\" non "
+                                           "\u00e8 un numero da 1 a 90; Il 12 \u00e8 giocato due "
+                                           "volte");
+        QCOMPARE(shownError(w, "ErroreNumeri"), why);
+        QCOMPARE(shownError(w, "ErroreRuote"), QStringLiteral("Scegli almeno una ruota"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(numbers)->text(QAccessible::Description),
+                 why);
+        auto* errors = child<QLabel>(w, "ErroreNumeri");
+        QVERIFY(!QAccessible::isActive() || heard.contains({errors, QAccessible::Alert}));
+        QCOMPARE(QAccessible::queryAccessibleInterface(errors)->role(), QAccessible::AlertMessage);
+        QCOMPARE(QApplication::focusWidget(), numbers);
+
+        // Right numbers: the wheels are the first at fault now.
+        numbers->setText(QStringLiteral("1 2"));
+        QTest::keyClick(numbers, Qt::Key_Enter);
+        QCOMPARE(shownError(w, "ErroreNumeri"), QString());
+        // Its description is its hint again.
+        QCOMPARE(QAccessible::queryAccessibleInterface(numbers)->text(QAccessible::Description),
+                 numbers->placeholderText());
+        QCOMPARE(QApplication::focusWidget(), child<QCheckBox>(w, "RuotaBari"));
+        // Enter from a box ticked by the keyboard checks the ticket.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shownError(w, "ErroreRuote"), QString());
+        QCOMPARE(rows(w), QStringList{QStringLiteral("1|Bari|1 2|ambo|250,00 \u20ac")});
+        // Enter on the save button saves.
+        const QString csv = QString::fromStdString(dir.file("tastiera.csv"));
+        h.ui.answer(csv);
+        auto* save = child<QPushButton>(w, "SalvaCsv");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);
+        QVERIFY(QFile::exists(csv));
+        QAccessible::installUpdateHandler(nullptr);
+    }
+
+    // Each result's table fitted to it: no cell cut short or wrapped, whichever came before.
+    void theTableFitsEveryResult() {
+        Form1Harness h(QString::fromStdString(dir.file("tabella.txt")));
+        h.form->show();
+        h.ui.answer(drawAnswers(41)); // Bari 41..45, ..., Palermo 71..75, Venezia 86..90
+        h.click("Command1");
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        auto* table = child<QTableView>(w, "Risultato");
+        // What a column needs, as the view measures it (public on the base).
+        const QAbstractItemView* view = table;
+        child<QSpinBox>(w, "UltimeN")->setValue(1);
+        struct Ticket {
+            QString numbers, stake;
+            QStringList wheels, bets;
+            int wins;
+        };
+        for (const Ticket& t :
+             {Ticket{QStringLiteral("41"),
+                     QStringLiteral("1"),
+                     {QStringLiteral("RuotaBari")},
+                     {QStringLiteral("SorteEstratto")},
+                     1},
+              Ticket{QStringLiteral("71 72 73 74 75"),
+                     QStringLiteral("10.000"),
+                     {QStringLiteral("RuotaPalermo"), QStringLiteral("RuotaBari")},
+                     {QStringLiteral("SorteQuaterna"), QStringLiteral("SorteCinquina")},
+                     2}}) {
+            child<QLineEdit>(w, "Numeri")->setText(t.numbers);
+            child<QLineEdit>(w, "Posta")->setText(t.stake);
+            for (QCheckBox* box : w->findChildren<QCheckBox*>())
+                box->setChecked(t.wheels.contains(box->objectName()) ||
+                                t.bets.contains(box->objectName()));
+            QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+            QCOMPARE(rows(w).size(), t.wins);
+            QApplication::processEvents();
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                QVERIFY2(table->columnWidth(c) >= view->sizeHintForColumn(c),
+                         qPrintable(QStringLiteral("%1: column %2 of %3 px, %4 wanted")
+                                        .arg(t.numbers)
+                                        .arg(c)
+                                        .arg(table->columnWidth(c))
+                                        .arg(view->sizeHintForColumn(c))));
+            QVERIFY(!table->wordWrap());
+        }
+        QVERIFY(rows(w).last().endsWith(QStringLiteral("|cinquina|30.000.000.000,00 \u20ac")));
+    }
+
+    // A value typed wrong in the archive cannot win: the result says how many of them the
+    // wheels played hold over the draws checked, and where the first is.
+    void saysWhichValuesAreNotNumbers() {
+        const std::string path = dir.file("valori.txt");
+        std::string bytes;
+        for (int d = 0; d < 2; ++d)
+            for (int wheel = 0; wheel < 10; ++wheel)
+                bytes += d == 1 && wheel == 9 ? "\"1\",\"abc\",\"91\",\"4\",\"5\"\r\n"
+                                              : "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n";
+        writeBytes(path, bytes);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        fillOneNumber(w);
+        child<QCheckBox>(w, "RuotaVenezia")->setChecked(true);
+        child<QSpinBox>(w, "UltimeN")->setValue(2);
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(w, "NonNumeri")->text(),
+                 QStringLiteral("2 valori non sono numeri da 1 a 90 e non possono vincere: il "
+                                "primo \u00e8 nell'estrazione 2\u00aa, ruota Venezia."));
+        QVERIFY(child<QLabel>(w, "NonNumeri")->isVisible());
+        child<QCheckBox>(w, "RuotaVenezia")->setChecked(false);
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        QVERIFY(!child<QLabel>(w, "NonNumeri")->isVisible());
     }
 };
 

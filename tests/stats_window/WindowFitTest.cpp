@@ -2,20 +2,25 @@
 // factors: beside the main window where the screen has room for them, whole on the screen, every
 // control whole and apart from the others, every table column in view; and so again at their
 // least size.
+#include "ArchiveWindow.h"
 #include "Form1Harness.h"
 #include "Look.h"
+#include "Record.h"
 #include "TempDir.h"
 #include "WholeColumnsTable.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -77,6 +82,20 @@ void checkLaidOut(QWidget* window) {
             QVERIFY2(!a.intersects(b), qPrintable(describe(shown[i], window) + " overlaps " +
                                                   describe(shown[j], window)));
         }
+    // A field shows its whole text, a spin box's special text ("tutti") too.
+    for (auto* field : window->findChildren<QLineEdit*>()) {
+        if (!field->isVisibleTo(window) || field->text().isEmpty())
+            continue;
+        const int wanted = field->fontMetrics().horizontalAdvance(field->text());
+        const int cursor = field->cursorPosition();
+        field->home(false);
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->end(false);
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(cursor);
+        QVERIFY2(end - start >= wanted - 1, qPrintable(describe(field->parentWidget(), window) +
+                                                       " shows \"" + field->text() + "\" cut"));
+    }
     for (auto* table : window->findChildren<WholeColumnsTable*>()) {
         if (!table->isVisibleTo(window))
             continue;
@@ -95,6 +114,10 @@ void checkLaidOut(QWidget* window) {
     }
 }
 
+QString where(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 class WindowFitTest : public QObject {
     Q_OBJECT
 
@@ -105,6 +128,39 @@ class WindowFitTest : public QObject {
             if (w->objectName() == QLatin1String(name) && w->isVisible())
                 return w;
         return nullptr;
+    }
+
+    // The main window where window managers put it, in the middle of the screen.
+    static void centre(Form1Harness& h) {
+        const QRect room = h.form->screen()->availableGeometry();
+        h.form->show();
+        h.form->move(room.center() - h.form->frameGeometry().center() + h.form->pos());
+        QTest::qWait(20);
+    }
+
+    // The main window's wheel names and columns, on the screen, as high as its frame: what no
+    // window beside it covers.
+    static QRect columns(Form1Harness& h) {
+        QRect parts;
+        for (QWidget* w : h.form->findChildren<QWidget*>())
+            if (w->objectName().contains(
+                    QRegularExpression(QStringLiteral("^(List|Label)([1-9]|10)$"))))
+                parts |= QRect(w->mapToGlobal(QPoint()), w->size());
+        const QRect frame = h.form->frameGeometry();
+        return QRect(QPoint(frame.left(), frame.top()), QPoint(parts.right(), frame.bottom()));
+    }
+
+    // Whole on the screen, never over the columns, and as the window was.
+    static void stillWhole(QWidget* w, const QRect& frame, const QRect& columns) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+        const QRect now = w->frameGeometry();
+        QVERIFY2(now == frame,
+                 qPrintable(w->objectName() + " went from " + where(frame) + " to " + where(now)));
+        QVERIFY2(w->screen()->availableGeometry().contains(now),
+                 qPrintable(where(now) + ", off the screen"));
+        QVERIFY2(!now.intersects(columns), qPrintable(where(now) + " over the columns"));
+        checkLaidOut(w);
     }
 
 private slots:
@@ -122,11 +178,8 @@ private slots:
         Form1Harness h(QString::fromStdString(dir.file("a.txt")));
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
-        // Where window managers put it: in the middle of the screen.
         const QRect room = h.form->screen()->availableGeometry();
-        h.form->show();
-        h.form->move(room.center() - h.form->frameGeometry().center() + h.form->pos());
-        QTest::qWait(20);
+        centre(h);
         const QRect main = h.form->frameGeometry();
 
         h.trigger(entry.toLatin1().constData());
@@ -139,13 +192,16 @@ private slots:
                                                       .arg(frame.y())
                                                       .arg(frame.width())
                                                       .arg(frame.height())));
-        // Beside the main window wherever one side of it has room for the window.
-        const QSize least = w->minimumSize() + frame.size() - w->size();
+        // Beside the main window wherever one side of it has room for the window whole.
+        const QSize least = static_cast<ArchiveWindow*>(w)->wholeSize() + frame.size() - w->size();
         const bool roomBeside = room.right() - main.right() > least.width() ||
                                 main.left() - room.left() > least.width() ||
                                 room.bottom() - main.bottom() > least.height();
         if (roomBeside)
             QVERIFY2(!frame.intersects(main), qPrintable(QStringLiteral("over the main window")));
+        // Where no side of it has room, over its buttons perhaps, but never over its columns.
+        QVERIFY2(!frame.intersects(columns(h)),
+                 qPrintable(where(frame) + " over the columns " + where(columns(h))));
         checkLaidOut(w);
         if (auto* views = w->findChild<QTabWidget*>()) {
             views->setCurrentIndex(1);
@@ -166,19 +222,88 @@ private slots:
         checkLaidOut(w);
         w->close();
     }
+
+    // With a long archive, both windows open beside the main window and not over each other
+    // where the screen has room, and stay as they opened, whole, whatever their texts and
+    // tables come to say.
+    void bothWindowsStayWholeAsTheyChange() {
+        const std::string path = dir.file("lungo.txt");
+        std::string bytes;
+        for (int d = 0; d < 7360; ++d)
+            for (int wheel = 0; wheel < 10; ++wheel)
+                archive::appendFormattedRecord(bytes, {std::to_string(1 + (d + wheel) % 90),
+                                                       std::to_string(1 + (d + 7 * wheel) % 90),
+                                                       std::to_string(1 + (3 * d + wheel) % 90),
+                                                       std::to_string(1 + (5 * d + 2) % 90),
+                                                       std::to_string(1 + (d * wheel + 40) % 90)});
+        writeBytes(path, bytes);
+        Form1Harness h(QString::fromStdString(path));
+        centre(h);
+        h.ui.answer(QString::fromStdString(path));
+        h.click("Command2");
+
+        h.trigger("Frequenze");
+        QWidget* statistics = opened("FormStatistiche");
+        QVERIFY(QTest::qWaitForWindowExposed(statistics));
+        const QRect statisticsFrame = statistics->frameGeometry();
+        stillWhole(statistics, statisticsFrame, columns(h));
+        auto* range = statistics->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        range->setCurrentIndex(1); // "Ultime 18": from the 7343rd to the 7360th
+        QVERIFY(statistics->findChild<QLabel*>(QStringLiteral("Estrazioni"))
+                    ->text()
+                    .contains(QStringLiteral("7343")));
+        stillWhole(statistics, statisticsFrame, columns(h));
+        statistics->findChild<QComboBox*>(QStringLiteral("Ruota"))->setCurrentIndex(10);
+        stillWhole(statistics, statisticsFrame, columns(h));
+
+        h.trigger("VerificaGiocata");
+        QWidget* ticket = opened("FormVerifica");
+        QVERIFY(QTest::qWaitForWindowExposed(ticket));
+        const QRect ticketFrame = ticket->frameGeometry();
+        const QRect room = h.form->screen()->availableGeometry();
+        const QSize margins = ticketFrame.size() - ticket->size();
+        // Room for both at their least whole sizes beside the main window, on its two sides.
+        const int free = room.width() - h.form->frameGeometry().width() - 32;
+        const auto least = [&](QWidget* w) {
+            return static_cast<ArchiveWindow*>(w)->wholeSize().width() + margins.width();
+        };
+        if (free >= least(statistics) + least(ticket))
+            QVERIFY2(!ticketFrame.intersects(statisticsFrame),
+                     qPrintable(where(ticketFrame) + " over the statistics at " +
+                                where(statisticsFrame)));
+        ticket->findChild<QLineEdit*>(QStringLiteral("Numeri"))
+            ->setText(QStringLiteral("1 2 3 4 5 6 7 8 9 10"));
+        ticket->findChild<QLineEdit*>(QStringLiteral("Posta"))->setText(QStringLiteral("10.000"));
+        ticket->findChild<QCheckBox*>(QStringLiteral("RuotaTutte"))->click();
+        for (QCheckBox* bet : ticket->findChildren<QCheckBox*>())
+            if (bet->objectName().startsWith(QStringLiteral("Sorte")))
+                bet->setChecked(true);
+        ticket->findChild<QSpinBox*>(QStringLiteral("UltimeN"))->setValue(504);
+        ticket->findChild<QPushButton*>(QStringLiteral("Verifica"))->click();
+        QVERIFY(ticket->findChild<QTableView*>()->model()->rowCount() > 0);
+        stillWhole(ticket, ticketFrame, columns(h));
+        stillWhole(statistics, statisticsFrame, columns(h));
+    }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
 #ifndef Q_OS_WIN
-    // Offscreen, a screen of 1280x800; on Windows, the system's own.
+    // Offscreen, a screen of the size DRUMO_SCREEN gives (1280x800 unless it does); on Windows,
+    // the system's own.
+    const QByteArray size = qEnvironmentVariableIsSet("DRUMO_SCREEN") ? qgetenv("DRUMO_SCREEN")
+                                                                      : QByteArray("1280x800");
+    const QList<QByteArray> sides = size.split('x');
+    if (sides.size() != 2)
+        return 2;
     TempDir config;
     const std::string screen = config.file("screen.json");
     QFile file(QString::fromStdString(screen));
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 800,)"
-                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        file.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )" + sides[0] +
+                   R"(, "height": )" + sides[1] +
+                   R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
         return 2;
     file.close();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());

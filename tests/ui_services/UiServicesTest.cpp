@@ -75,6 +75,45 @@ private slots:
         }
     }
 
+    // A message of several lines takes its size only as it shows: it is placed by that size and
+    // its frame. Below a window with a line too little room for it, and left of it with just
+    // enough, it stands left, whole and clear of the window.
+    void aLongMessageIsPlacedAtTheSizeItShowsAt() {
+        const QString text =
+            QStringLiteral("L'ultima estrazione dell'archivio a.txt non \u00e8 nello storico "
+                           "scelto (immessa a mano, o da un altro storico).\n\nAggiungere "
+                           "comunque tutte le estrazioni dello storico?");
+        QtUiServices ui;
+        QRect shown;
+        const auto showOnce = [&] {
+            whenModalShows([&](QWidget* modal) {
+                shown = modal->frameGeometry();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            });
+            ui.message(text);
+        };
+        QWidget window;
+        const QRect screen = window.screen()->availableGeometry();
+        window.resize(400, 200);
+        window.move(screen.topLeft());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        showOnce();
+        const QSize size = shown.size();
+        constexpr int kGap = 8;
+        const QSize frame = window.frameGeometry().size() - window.size();
+        window.resize(screen.width() - size.width() - 2 * kGap - frame.width(),
+                      screen.height() - size.height() - kGap + 1 - frame.height());
+        window.move(screen.left() + size.width() + kGap, screen.top());
+        QTest::qWait(20);
+        showOnce();
+        QCOMPARE(shown.size(), size);
+        QVERIFY2(!shown.intersects(window.frameGeometry()),
+                 qPrintable(QStringLiteral("at %1,%2").arg(shown.x()).arg(shown.y())));
+        QVERIFY(screen.contains(shown));
+    }
+
     // The rule behind both: which side, at which size, on a 1280x800 screen.
     void windowsGoBesideTheOwner_data() {
         QTest::addColumn<QRect>("owner");
@@ -107,6 +146,47 @@ private slots:
         QFETCH(QSize, minimum);
         QFETCH(QRect, expected);
         QCOMPARE(besideOwner(owner, wanted, minimum, QRect(0, 0, 1280, 800)), expected);
+    }
+
+    // The same rule with what it keeps clear: the owner's columns, and the windows already
+    // beside it, on the screens where it has to choose.
+    void windowsKeepTheColumnsAndEachOtherInView_data() {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QList<QRect>>("others");
+        QTest::addColumn<QSize>("smallest");
+        QTest::addColumn<QRect>("expected");
+        // The main window in the middle of the screen, its columns on its left.
+        const QRect small(0, 0, 1024, 768), main(349, 234, 326, 300);
+        const QRect wide(0, 0, 1280, 800), mainWide(477, 250, 326, 300);
+        QTest::newRow("no side of the owner has room: over its buttons, beside its columns")
+            << small << main << QList<QRect>{} << QSize() << QRect(531, 118, 470, 650);
+        QTest::newRow("clear of a window already beside it")
+            << wide << mainWide << QList<QRect>{QRect(811, 104, 464, 696)} << QSize()
+            << QRect(0, 150, 469, 650);
+        QTest::newRow("over the other window where only that holds it whole")
+            << small << main << QList<QRect>{QRect(531, 72, 464, 696)} << QSize()
+            << QRect(531, 118, 470, 650);
+        QTest::newRow("a window that scrolls, shrunk beside the columns on a tiny screen")
+            << QRect(0, 0, 512, 384) << QRect(94, 43, 324, 298) << QList<QRect>{} << QSize(70, 230)
+            << QRect(276, 0, 236, 384);
+        QTest::newRow("and one that cannot, at its size as far as the screen holds it")
+            << QRect(0, 0, 512, 384) << QRect(94, 43, 324, 298) << QList<QRect>{} << QSize()
+            << QRect(0, 0, 512, 384);
+    }
+    void windowsKeepTheColumnsAndEachOtherInView() {
+        QFETCH(QRect, room);
+        QFETCH(QRect, owner);
+        QFETCH(QList<QRect>, others);
+        QFETCH(QSize, smallest);
+        QFETCH(QRect, expected);
+        const QRect columns(owner.topLeft(), QSize(174, owner.height()));
+        const QRect placed = besideOwner(owner, {QSize(845, 495), QSize(470, 650)}, QSize(419, 494),
+                                         room, columns, others, smallest);
+        QCOMPARE(placed, expected);
+        QVERIFY(room.contains(placed));
+        if (!smallest.isEmpty())
+            QVERIFY(!placed.intersects(columns));
     }
 
     // Menus, buttons and prompts in a sans face of the expected widths, not a fallback serif.
