@@ -25,5 +25,8 @@ int main(int argc, char* argv[]) {
     form1.Form_Load();
     openApartFromEarlier(&form1);
     form1.show();
+    // The keyboard from the start-up prompt to the window: without a window manager nobody else
+    // hands it over.
+    form1.activateWindow();
     return app.exec();
 }

@@ -153,23 +153,32 @@ xdotool windowactivate --sync "$question" 2>/dev/null || true
 xdotool key Escape
 [ "$(wc -l <a.txt)" -eq 10 ] || fail "the import appended although refused"
 
-# Without a window manager nobody hands the keyboard back: the program does, after every dialog.
-kill "$wm"
-wait "$wm" 2>/dev/null || true
+# Without a window manager nobody hands the keyboard on: the program does, from the start-up
+# prompt to the main window and back to it after every dialog.
+kill "$wm" "$app"
+wait "$wm" "$app" 2>/dev/null || true
 wm=
-sleep 0.5
-xdotool windowfocus --sync "$main"
+"$drumo" </dev/null >>"$work/log" 2>&1 &
+app=$!
+prompt=$(next_dialog) || fail "no start-up prompt without a window manager"
+xdotool type --delay 10 a.txt
+xdotool key Return
+main=$(window 'DRUMO ZELMI') || fail "no main window without a window manager"
+focused() { # waits for the keyboard to be in the window $1
+    for _ in $(seq 50); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+focused "$main" || fail "the keyboard is not in the main window after the start-up prompt"
 xdotool mousemove --window "$main" 248 $((menu + 148)) click 1 # "Elimina Archivio"
-dialog=$(next_dialog "$question") || fail "no deletion prompt without a window manager"
+dialog=$(next_dialog "$prompt") || fail "no deletion prompt without a window manager"
 xdotool type --delay 5 missing.txt
 xdotool key Return
 message=$(next_dialog "$dialog") || fail "no message after the prompt without a window manager"
 xdotool key Return
-for _ in $(seq 50); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break
-    sleep 0.1
-done
-[ "$(xdotool getwindowfocus)" = "$main" ] ||
+focused "$main" ||
     fail "the keyboard is not back in the main window after the message, but in $(xdotool getwindowfocus)"
 # And it works there: Enter presses the button clicked last, whose prompt comes again.
 xdotool key Return
