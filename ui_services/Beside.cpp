@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -139,6 +140,43 @@ QRect inSightOf(const QWidget* owner) {
     return QRect(frame.topLeft(), QPoint(std::min(frame.right(), parts.right()), frame.bottom()));
 }
 
+// Once shown, a window whose frame came out a little larger than its owner's foretold (a pixel
+// rounded the other way at a fractional scale) is moved and shrunk back inside the screen.
+class KeptOnScreen final : public QObject {
+public:
+    explicit KeptOnScreen(QWidget* window)
+        : QObject(window)
+        , window_(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] {
+                if (!window_ || !window_->screen())
+                    return;
+                const QRect room = window_->screen()->availableGeometry();
+                const QRect frame = window_->frameGeometry();
+                if (!room.contains(frame)) {
+                    const QSize over = frame.size() - frame.size().boundedTo(room.size());
+                    const QRect fitted(frame.topLeft(), frame.size() - over);
+                    const int x =
+                        clampTo(fitted.left(), room.left(), room.right() + 1 - fitted.width());
+                    const int y =
+                        clampTo(fitted.top(), room.top(), room.bottom() + 1 - fitted.height());
+                    window_->resize(window_->size() - over);
+                    window_->move(x, y);
+                }
+                deleteLater();
+            });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 } // namespace
 
 QRect besideOwner(const QRect& owner, const QList<QSize>& wanted, const QSize& minimum,
@@ -236,4 +274,5 @@ void openBeside(QWidget* window, QWidget* owner, const QList<QSize>& wanted, con
     window->setProperty(kBesideOf, QVariant::fromValue<QObject*>(owner));
     window->resize(frame.size() - margins);
     window->move(frame.topLeft());
+    new KeptOnScreen(window);
 }

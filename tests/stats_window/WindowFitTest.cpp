@@ -186,6 +186,7 @@ private slots:
         QWidget* w = opened(window.toLatin1().constData());
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(20); // a frame a pixel larger than foretold is fitted once shown
         const QRect frame = w->frameGeometry();
         QVERIFY2(room.contains(frame), qPrintable(QStringLiteral("at %1,%2 %3x%4, off the screen")
                                                       .arg(frame.x())
@@ -245,6 +246,7 @@ private slots:
         h.trigger("Frequenze");
         QWidget* statistics = opened("FormStatistiche");
         QVERIFY(QTest::qWaitForWindowExposed(statistics));
+        QTest::qWait(20);
         const QRect statisticsFrame = statistics->frameGeometry();
         stillWhole(statistics, statisticsFrame, columns(h));
         auto* range = statistics->findChild<QComboBox*>(QStringLiteral("Intervallo"));
@@ -259,15 +261,20 @@ private slots:
         h.trigger("VerificaGiocata");
         QWidget* ticket = opened("FormVerifica");
         QVERIFY(QTest::qWaitForWindowExposed(ticket));
+        QTest::qWait(20);
         const QRect ticketFrame = ticket->frameGeometry();
         const QRect room = h.form->screen()->availableGeometry();
         const QSize margins = ticketFrame.size() - ticket->size();
-        // Room for both at their least whole sizes beside the main window, on its two sides.
-        const int free = room.width() - h.form->frameGeometry().width() - 32;
+        // Room for both at their least whole widths beside the main window: one on each side,
+        // or both on one.
+        const QRect main = h.form->frameGeometry();
+        const int left = main.left() - room.left() - 8, right = room.right() - main.right() - 8;
         const auto least = [&](QWidget* w) {
             return static_cast<ArchiveWindow*>(w)->wholeSize().width() + margins.width();
         };
-        if (free >= least(statistics) + least(ticket))
+        const int a = least(statistics), b = least(ticket);
+        if ((left >= a && right >= b) || (left >= b && right >= a) || left >= a + b + 8 ||
+            right >= a + b + 8)
             QVERIFY2(!ticketFrame.intersects(statisticsFrame),
                      qPrintable(where(ticketFrame) + " over the statistics at " +
                                 where(statisticsFrame)));

@@ -15,8 +15,8 @@ wine_desktop "$build/wineprefix-base"
 
 passed=0
 failed=0
-run() { # TEST [SCALE]
-    local log=$work/log name=${1#"$build"/}${2:+ at scale $2} start=$SECONDS
+run() { # TEST [SCALE [SCREEN]]
+    local log=$work/log name=${1#"$build"/}${2:+ at scale $2}${3:+ on $3} start=$SECONDS
     if (cd "$(dirname "$1")" && WINEQT_SCALE_FACTOR=${2:-1} timeout 300 wine "$(basename "$1")" \
         </dev/null >"$log" 2>&1); then
         passed=$((passed + 1))
@@ -34,5 +34,17 @@ while read -r test; do
     *) run "$test" ;;
     esac
 done < <(find "$build/tests" -name '*_tests.exe' | sort)
+# The windows beside the main window on the other common screens (the display above is
+# 1024x768): a display of each size, with its own window manager, and Wine started on it anew.
+for screen_size in 1280x800 1920x1080; do
+    wineserver -k 2>/dev/null || true
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    wait "$wm" "$xvfb" 2>/dev/null || true
+    start_display
+    start_wm
+    for scale in 1 1.5 2; do
+        run "$build/tests/stats_window/window_fit_tests.exe" "$scale" "$screen_size"
+    done
+done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
