@@ -5,8 +5,8 @@
 #include "FullPath.h"
 #include "Look.h"
 #include "PathLabel.h"
+#include "StatisticsModel.h"
 #include "UiServices.h"
-#include "Wheels.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -76,11 +76,9 @@ QString ArchiveWindow::notNumbersText(std::uint64_t values,
                                       const QString& many) {
     if (values == 0 || !first)
         return QString();
-    const QString where =
-        QStringLiteral("nell'estrazione %1\u00aa, ruota %2")
-            .arg(first->draw)
-            .arg(QString::fromLatin1(
-                archive::kWheelNames[static_cast<std::size_t>(first->wheel)].data()));
+    const QString where = QStringLiteral("nell'estrazione %1\u00aa, ruota %2")
+                              .arg(first->draw)
+                              .arg(StatisticsModel::wheelName(first->wheel));
     if (values == 1)
         return QStringLiteral("1 valore non \u00e8 un numero da 1 a 90 e %1: \u00e8 %2.")
             .arg(one, where);

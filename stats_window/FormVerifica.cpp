@@ -9,7 +9,6 @@
 #include "StatisticsModel.h"
 #include "UiServices.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
