@@ -103,6 +103,17 @@ void checkLaidOut(QWidget* window) {
         QVERIFY2(header->length() <= table->viewport()->width(),
                  qPrintable(table->objectName() + " hides a column"));
     }
+    // Every cell of every table whole, its column as wide as its widest text.
+    for (auto* table : window->findChildren<QTableView*>()) {
+        const QAbstractItemView* view = table; // where the measure is public
+        for (int c = 0; table->isVisibleTo(window) && c < table->model()->columnCount(); ++c)
+            QVERIFY2(table->columnWidth(c) >= view->sizeHintForColumn(c),
+                     qPrintable(QStringLiteral("%1's column %2 is %3 px, %4 wanted")
+                                    .arg(table->objectName())
+                                    .arg(c)
+                                    .arg(table->columnWidth(c))
+                                    .arg(view->sizeHintForColumn(c))));
+    }
     // A header wider than its columns goes on as a header, not as a strip of the window.
     for (auto* table : window->findChildren<QTableView*>()) {
         QHeaderView* header = table->horizontalHeader();
@@ -231,12 +242,16 @@ private slots:
         const std::string path = dir.file("lungo.txt");
         std::string bytes;
         for (int d = 0; d < 7360; ++d)
-            for (int wheel = 0; wheel < 10; ++wheel)
-                archive::appendFormattedRecord(bytes, {std::to_string(1 + (d + wheel) % 90),
-                                                       std::to_string(1 + (d + 7 * wheel) % 90),
-                                                       std::to_string(1 + (3 * d + wheel) % 90),
-                                                       std::to_string(1 + (5 * d + 2) % 90),
-                                                       std::to_string(1 + (d * wheel + 40) % 90)});
+            for (int wheel = 0; wheel < 10; ++wheel) {
+                // A value typed wrong in the last draw's Venezia, which both windows name.
+                const bool wrong = d == 7359 && wheel == 9;
+                const archive::Record record{
+                    std::to_string(1 + (d + wheel) % 90),
+                    wrong ? std::string(1, 'x') : std::to_string(1 + (d + 7 * wheel) % 90),
+                    std::to_string(1 + (3 * d + wheel) % 90), std::to_string(1 + (5 * d + 2) % 90),
+                    std::to_string(1 + (d * wheel + 40) % 90)};
+                archive::appendFormattedRecord(bytes, record);
+            }
         writeBytes(path, bytes);
         Form1Harness h(QString::fromStdString(path));
         centre(h);
@@ -256,6 +271,7 @@ private slots:
                     .contains(QStringLiteral("7343")));
         stillWhole(statistics, statisticsFrame, columns(h));
         statistics->findChild<QComboBox*>(QStringLiteral("Ruota"))->setCurrentIndex(10);
+        QVERIFY(statistics->findChild<QLabel*>(QStringLiteral("NonNumeri"))->isVisible());
         stillWhole(statistics, statisticsFrame, columns(h));
 
         h.trigger("VerificaGiocata");
@@ -288,6 +304,7 @@ private slots:
         ticket->findChild<QSpinBox*>(QStringLiteral("UltimeN"))->setValue(504);
         ticket->findChild<QPushButton*>(QStringLiteral("Verifica"))->click();
         QVERIFY(ticket->findChild<QTableView*>()->model()->rowCount() > 0);
+        QVERIFY(ticket->findChild<QLabel*>(QStringLiteral("NonNumeri"))->isVisible());
         stillWhole(ticket, ticketFrame, columns(h));
         stillWhole(statistics, statisticsFrame, columns(h));
     }
