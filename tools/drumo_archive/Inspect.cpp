@@ -113,10 +113,11 @@ int dumpArchive(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 int checkArchive(const std::string& path, std::ostream& out, std::ostream& err) {
-    // The figures' own count of what they leave out, at the least cost: no numbers, no pairs.
+    // The figures' own count of what they leave out, at the least cost: no numbers, no pairs,
+    // each record read as numbers straight from its bytes.
     stats::StatisticsBuilder figures(false, false, false);
-    const Reading reading = readArchive(path, [&](std::size_t, const archive::RecordView& record) {
-        figures.add(record);
+    const Reading reading = readEachRecord(path, [&](std::size_t, archive::ArchiveReader& reader) {
+        figures.addNext(reader);
         return true;
     });
     const std::size_t count = reading.count;

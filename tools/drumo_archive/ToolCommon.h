@@ -35,12 +35,13 @@ struct Reading {
     std::optional<archive::Failure> failure;
 };
 
-template <typename Visit> Reading readArchive(const std::string& path, Visit&& visit) {
+// The same, each record read by `read` (record number, reader), which says whether to go on.
+template <typename Read> Reading readEachRecord(const std::string& path, Read&& read) {
     Reading reading;
     archive::ArchiveReader reader(path);
     try {
         while (!reader.atEnd()) {
-            if (!visit(reading.count, reader.readRecordView()))
+            if (!read(reading.count, reader))
                 break;
             ++reading.count;
             reading.lastEnding = reader.lastEnding();
@@ -52,6 +53,12 @@ template <typename Visit> Reading readArchive(const std::string& path, Visit&& v
         reading.failure = failure;
     }
     return reading;
+}
+
+template <typename Visit> Reading readArchive(const std::string& path, Visit&& visit) {
+    return readEachRecord(path, [&](std::size_t count, archive::ArchiveReader& reader) {
+        return visit(count, reader.readRecordView());
+    });
 }
 
 // What a writer that opened the archive cut off an interrupted draw entry, if anything.
