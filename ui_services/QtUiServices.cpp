@@ -90,8 +90,8 @@ QString QtUiServices::prompt(const QString& text) {
 
 void QtUiServices::message(const QString& text) {
     QPointer<QWidget> owner = anchor();
-    PlacedDialog<QMessageBox> box(owner, QMessageBox::NoIcon, title(), QString(),
-                                  QMessageBox::Ok, owner);
+    PlacedDialog<QMessageBox> box(owner, QMessageBox::NoIcon, title(), QString(), QMessageBox::Ok,
+                                  owner);
     box.setText(fittedToBox(text, box.font(), owner));
     box.exec();
     backTo(owner);
@@ -142,9 +142,12 @@ void QtUiServices::progress(const QString& text, int percent) {
     }
     if (!progress_) {
         // Modal, so that its updates let the window repaint while the work runs in this thread.
-        progress_ = new QProgressDialog(text, QString(), 0, 100, anchor());
+        // Beside the window too, should the work take long enough for it to show.
+        progress_ = new PlacedDialog<QProgressDialog>(anchor(), text, QString(), 0, 100, anchor());
         progress_->setWindowTitle(title());
         progress_->setWindowModality(Qt::WindowModal);
+        // At its start, so that the shorter wait takes the place of Qt's four seconds.
+        progress_->setValue(0);
         progress_->setMinimumDuration(500);
         progress_->setAutoClose(false);
         progress_->setAutoReset(false);

@@ -49,6 +49,7 @@ beside_main() {
     at=$(framed "$1" "$2")
     apart "$at" "$mx $my $mw $mh" || fail "$2 at $at covers the main window at $mx,$my ${mw}x$mh"
 }
+shown_id() { xdotool search --onlyvisible --name '^Drumo$' 2>/dev/null | grep -qx "$1"; }
 # Waits for a shown "Drumo" window other than $1; prints its id.
 next_dialog() {
     local id
@@ -147,7 +148,13 @@ xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 sleep 0.3
 xdotool type --delay 5 "$history"
 xdotool key Return
-question=$(next_dialog "$message") || fail "no question after choosing the history"
+# A slow import shows its progress first, beside the main window too; the question stays.
+for _ in $(seq 20); do
+    question=$(next_dialog "$message") || fail "no question after choosing the history"
+    beside_main "$question" "the import's progress or question"
+    sleep 1
+    shown_id "$question" && break
+done
 beside_main "$question" "the import's question"
 xdotool windowactivate --sync "$question" 2>/dev/null || true
 xdotool key Escape

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
@@ -73,6 +74,19 @@ private slots:
             QVERIFY2(!shown.intersects(window.frameGeometry()), asMessage ? "message" : "prompt");
             QVERIFY(screen.contains(shown));
         }
+        // A long piece of work's progress too, once it shows.
+        ui.progress(QStringLiteral("Importazione dello storico..."), 10);
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY(
+            (progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) || [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if ((progress = qobject_cast<QProgressDialog*>(w)) && w->isVisible())
+                        return true;
+                return false;
+            }());
+        QVERIFY(!progress->frameGeometry().intersects(window.frameGeometry()));
+        QVERIFY(screen.contains(progress->frameGeometry()));
+        ui.progress(QString(), 100);
     }
 
     // A message of several lines takes its size only as it shows: it is placed by that size and
