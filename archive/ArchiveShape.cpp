@@ -4,7 +4,7 @@
 
 namespace archive {
 
-ArchiveShape readShape(const std::string& path, FileOps& ops) {
+ArchiveShape readShape(const std::string& path, FileOps& ops, const RecordVisitor& visit) {
     ArchiveShape shape;
     ArchiveReader reader(path, ArchiveReader::kDefaultBufferSize, ops);
     const auto partial = [&](const std::string& problem) {
@@ -13,7 +13,7 @@ ArchiveShape readShape(const std::string& path, FileOps& ops) {
     };
     try {
         while (!reader.atEnd()) {
-            reader.readRecordView();
+            const RecordView& record = reader.readRecordView();
             const RecordEnding ending = reader.lastEnding();
             // A quote left open took the rest of the file as its value: what the writer wrote
             // there was cut inside a record, whatever the reader made of it.
@@ -34,6 +34,8 @@ ArchiveShape readShape(const std::string& path, FileOps& ops) {
                 break;
             }
             shape.recordsEnd = reader.offset();
+            if (visit)
+                visit(record, shape.recordsEnd);
             if (shape.records % kRecordsPerDraw == 0)
                 shape.wholeDrawsEnd = shape.recordsEnd;
         }

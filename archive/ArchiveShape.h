@@ -4,6 +4,7 @@
 #include "Record.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,7 +41,12 @@ struct ArchiveShape {
     }
 };
 
+// Sees each record read whole, and the offset just past it, as the shape is judged: for a caller
+// that wants the archive's records too without reading it twice.
+using RecordVisitor = std::function<void(const RecordView& record, std::uint64_t end)>;
+
 // Reads the whole archive; throws Failure(Open) when it cannot be opened for reading.
-ArchiveShape readShape(const std::string& path, FileOps& ops = FileOps::native());
+ArchiveShape readShape(const std::string& path, FileOps& ops = FileOps::native(),
+                       const RecordVisitor& visit = {});
 
 } // namespace archive

@@ -72,9 +72,10 @@ std::string finishedImportPath(const std::string& resolvedArchive) {
 }
 
 ArchiveWriter::ArchiveWriter(const std::string& path, FileOps& ops, Locking locking,
-                             Unproven unproven)
+                             Unproven unproven, RecordVisitor visit)
     : ops_(ops)
-    , name_(path) {
+    , name_(path)
+    , visit_(std::move(visit)) {
     open(locking, unproven);
 }
 
@@ -158,7 +159,7 @@ void ArchiveWriter::restoreFinishedImport(Unproven unproven) {
 // cut. Without a side file, nothing says why the tail is not whole, and nothing is cut either.
 void ArchiveWriter::judgeTail(Unproven unproven) {
     try {
-        shape_ = readShape(resolved_, ops_);
+        shape_ = readShape(resolved_, ops_, visit_);
     } catch (const Failure& failure) {
         throw Failure(Failure::Kind::Open,
                       "cannot read '" + name_ +
@@ -214,8 +215,9 @@ std::string ArchiveWriter::cutBack(std::int64_t offset) {
     const std::optional<std::string> sideName = createBeside(ops_, resolved_, ".cut-", side);
     if (!sideName)
         throw Failure(Failure::Kind::Write,
-                      "cannot keep the " + std::to_string(size - offset) + " bytes to be cut off '" +
-                          name_ + "' beside it: " + ops_.lastError() + "; nothing was cut",
+                      "cannot keep the " + std::to_string(size - offset) +
+                          " bytes to be cut off '" + name_ + "' beside it: " + ops_.lastError() +
+                          "; nothing was cut",
                       ops_.lastCause());
     bool saved = false;
     if (const int source = ops_.openForRead(resolved_); source >= 0) {
@@ -264,6 +266,14 @@ bool ArchiveWriter::unchangedSinceOpening() {
 Replaced ArchiveWriter::replaceWith(const std::string& temporary) {
     if (handle_ < 0)
         return Replaced::No;
+    // The new file is locked before it takes the name, so that the writer goes on holding the
+    // archive, the new one, with nothing let in between.
+    const int next = ops_.openForAppend(temporary);
+    if (next < 0 || !ops_.tryLock(next)) {
+        if (next >= 0)
+            ops_.close(next);
+        return Replaced::No;
+    }
     // Under the lock no writer of ours can change the archive, but a program that appends
     // without it (a script, an editor) can: what it wrote would be lost with the old file.
     Replaced done = Replaced::Changed;
@@ -273,6 +283,16 @@ Replaced ArchiveWriter::replaceWith(const std::string& temporary) {
     if (handle_ >= 0)
         ops_.close(handle_);
     handle_ = -1;
+    if (done != Replaced::Yes && done != Replaced::YesUnsynced) {
+        ops_.close(next);
+        return done;
+    }
+    handle_ = next;
+    identity_ = ops_.identity(handle_).value_or(FileIdentity{});
+    startSize_ = ops_.size(handle_);
+    startTail_ = bytesBefore(ops_, resolved_, startSize_).value_or(std::string());
+    wrote_ = false;
+    cutEnd_ = -1;
     return done;
 }
 

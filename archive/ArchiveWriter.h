@@ -33,9 +33,11 @@ public:
     // anything that cannot be created, written or read, and Failure(Busy) when another writer
     // holds it. Locking::None is for appenders that must not wait for a lock, such as the tests of
     // the atomic append itself; they neither read nor judge the tail.
+    // `visit` sees every record as the tail is judged (ArchiveShape.h), for a writer that wants
+    // the archive's records too.
     explicit ArchiveWriter(const std::string& path, FileOps& ops = FileOps::native(),
                            Locking locking = Locking::Exclusive,
-                           Unproven unproven = Unproven::Refuse);
+                           Unproven unproven = Unproven::Refuse, RecordVisitor visit = {});
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -53,8 +55,8 @@ public:
     // any cut back) and with the same last bytes: nobody, with the lock or without, changed it.
     bool unchangedSinceOpening();
     // Puts the finished file `temporary` in the archive's place in one step, provided it is
-    // unchanged since opening, and closes the writer, lock included. Replaced::No or Changed
-    // leave the archive as it was.
+    // unchanged since opening; the writer then holds the new archive, locked throughout. After
+    // Replaced::No or Changed, the archive is as it was and the writer closed.
     Replaced replaceWith(const std::string& temporary);
 
     // Throws Failure(Write) if what was written may not be on disk.
@@ -101,6 +103,7 @@ private:
     std::int64_t recoveredBytes_ = 0;
     std::string recoveredCopy_;
     std::optional<std::string> unprovenDraw_;
+    RecordVisitor visit_;
     ArchiveShape shape_;
     std::string startTail_;
     std::string restoredImport_;

@@ -79,7 +79,8 @@ public:
     // an open handle of `to` holding its lock. Where the system can replace a file that is open,
     // it stays open, so that the caller can still see what reached the old file; where it cannot
     // (older Windows), it is closed first and set to -1, and `unchanged` is asked before each try
-    // whether `to` is still what the caller read, since nothing guards it in between.
+    // whether `to` is still what the caller read, since nothing guards it in between. A `held`
+    // of -1 replaces a file nobody locks.
     virtual Replaced replaceHeld(int& held, const std::string& from, const std::string& to,
                                  const std::function<bool()>& unchanged) = 0;
     // Gives `from` the name `to`, in one step, only if nothing has that name yet; synced.

@@ -143,9 +143,16 @@ public:
         // Append data without write data: the system puts every write at the current end in one
         // step, as O_APPEND does (the CRT's _O_APPEND seeks, then writes). Read data is there
         // only because locking asks for it.
-        return toFd(::CreateFileW(wide(path).c_str(),
-                                  FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const int fd = toFd(
+            ::CreateFileW(wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                          kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        // A folder is refused as access denied: say what it is.
+        if (fd < 0 && ::GetLastError() == ERROR_ACCESS_DENIED) {
+            const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::SetLastError(ERROR_DIRECTORY);
+        }
+        return fd;
     }
     int openForRead(const std::string& path) override {
         if (path.empty())
@@ -326,7 +333,8 @@ public:
         // lock goes first, and nothing keeps another writer out until the rename: the archive is
         // read again before each try, and one that changed is not replaced. A reader (a load,
         // the statistics) may hold it for a moment: try for a second.
-        ::_close(held);
+        if (held >= 0)
+            ::_close(held);
         held = -1;
         for (int attempt = 0;; ++attempt) {
             if (!unchanged())
@@ -366,6 +374,8 @@ public:
             return Failure::Cause::Missing;
         case ERROR_FILENAME_EXCED_RANGE:
             return Failure::Cause::NameTooLong;
+        case ERROR_DIRECTORY:
+            return Failure::Cause::NotAFile;
         default:
             return Failure::Cause::Unknown;
         }

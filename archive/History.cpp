@@ -7,14 +7,6 @@
 namespace history {
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int twoDigits(std::string_view text, std::size_t at) {
-    return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
 // Splits at tabs into `fields`; false when there are more than it holds.
 template <std::size_t N>
 bool splitTabs(std::string_view line, std::array<std::string_view, N>& fields, std::size_t& count) {
@@ -34,19 +26,7 @@ bool splitTabs(std::string_view line, std::array<std::string_view, N>& fields, s
 } // namespace
 
 bool isDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
-        return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!isDigit(text[i]))
-            return false;
-    const int year = twoDigits(text, 0) * 100 + twoDigits(text, 2);
-    const int month = twoDigits(text, 5);
-    const int day = twoDigits(text, 8);
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return dates::parseDay(text).has_value();
 }
 
 std::string excerpt(std::string_view text) {
@@ -60,40 +40,53 @@ std::string excerpt(std::string_view text) {
 
 std::optional<Draw> DrawParser::line(std::string_view text) {
     const std::size_t number = ++lines_;
+    if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
+    if (text.empty()) {
+        if (blankLine_ == 0)
+            blankLine_ = number;
+        return std::nullopt;
+    }
+    if (blankLine_ != 0)
+        throw Error(blankLine_, "a blank line among the draws (only the last lines may be blank)");
 
     std::array<std::string_view, 7> fields;
     std::size_t count = 0;
-    if (!splitTabs(text, fields, count) || count != 7)
-        throw Error(number, "expected 7 tab-separated fields, found " +
-                                (count > 7 ? std::string("more") : std::to_string(count)));
-    const std::string_view date = fields[0];
-    if (!isDate(date))
-        throw Error(number, "bad date " + excerpt(date));
+    if (!text.empty() && text.back() == '\t')
+        throw Error(number, "a tab after the last field");
+    if (!splitTabs(text, fields, count))
+        throw Error(number, "expected 7 tab-separated fields, found more");
+    if (count != 7)
+        throw Error(number, "expected 7 tab-separated fields, found " + std::to_string(count) +
+                                (count == 1 && text.find(' ') != std::string_view::npos
+                                     ? " (separated by blanks, not tabs?)"
+                                     : ""));
+    const std::optional<dates::Day> day = dates::parseDay(fields[0]);
+    if (!day)
+        throw Error(number, "bad date " + excerpt(fields[0]));
     const std::string_view code = fields[1];
     const auto wheel = std::find(kWheelCodes.begin(), kWheelCodes.end(), code);
     const bool national = code == "RN";
     if (wheel == kWheelCodes.end() && !national)
         throw Error(number, "unknown wheel " + excerpt(code));
-    archive::Record numbers;
-    std::array<int, archive::kFieldsPerRecord> values{};
+    std::array<std::uint8_t, archive::kFieldsPerRecord> values{};
     for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
         const auto value = archive::lottoNumber(fields[2 + p]);
         if (!value)
             throw Error(number, "bad number " + excerpt(fields[2 + p]));
         if (std::find(values.begin(), values.begin() + p, *value) != values.begin() + p)
             throw Error(number, "number " + std::to_string(*value) + " twice on one wheel");
-        values[p] = *value;
-        numbers[p] = std::to_string(*value);
+        values[p] = static_cast<std::uint8_t>(*value);
     }
 
     std::optional<Draw> finished;
-    if (!current_ || current_->date != date) {
-        if (current_ && date < current_->date)
+    if (!current_ || current_->day != *day) {
+        if (current_ && *day < current_->day)
             throw Error(number, "date out of order");
         finished = close();
-        current_ = Draw{std::string(date), {}};
+        current_ = Draw{*day, 0, {}, {}};
         currentFirstLine_ = number;
         currentHasNational_ = false;
     }
@@ -101,25 +94,27 @@ std::optional<Draw> DrawParser::line(std::string_view text) {
         if (currentHasNational_)
             throw Error(number, "wheel RN twice in one draw");
         currentHasNational_ = true;
+        current_->national = values;
         return finished;
     }
-    auto& slot = current_->wheels[static_cast<std::size_t>(wheel - kWheelCodes.begin())];
-    if (slot)
+    const int w = static_cast<int>(wheel - kWheelCodes.begin());
+    if (current_->has(w))
         throw Error(number, "wheel " + std::string(code) + " twice in one draw");
-    slot = std::move(numbers);
+    current_->wheels |= static_cast<std::uint16_t>(1u << w);
+    current_->numbers[static_cast<std::size_t>(w)] = values;
     return finished;
 }
 
 std::optional<Draw> DrawParser::close() {
     if (!current_)
         return std::nullopt;
-    Draw draw = std::move(*current_);
+    Draw draw = *current_;
     current_.reset();
     // A draw of the national wheel alone would become ten empty records.
-    if (std::none_of(draw.wheels.begin(), draw.wheels.end(),
-                     [](const auto& w) { return w.has_value(); }))
-        throw Error(currentFirstLine_, "the draw of " + draw.date + " has none of the ten wheels");
-    if (!since_.empty() && draw.date < since_)
+    if (draw.wheels == 0)
+        throw Error(currentFirstLine_,
+                    "the draw of " + draw.date() + " has none of the ten wheels");
+    if (since_.ymd != 0 && draw.day < since_)
         return std::nullopt;
     return draw;
 }
@@ -146,8 +141,29 @@ std::vector<Draw> parse(std::string_view text, std::string_view since) {
 }
 
 void appendRecords(std::vector<archive::Record>& records, const Draw& draw) {
-    for (const auto& wheel : draw.wheels)
-        records.push_back(wheel ? *wheel : archive::Record{});
+    for (int w = 0; w < kWheels; ++w) {
+        archive::Record record;
+        if (draw.has(w))
+            for (int p = 0; p < archive::kFieldsPerRecord; ++p)
+                record[p] = std::to_string(draw.numbers[static_cast<std::size_t>(w)][p]);
+        records.push_back(std::move(record));
+    }
+}
+
+void appendRecordBytes(std::string& out, const Draw& draw) {
+    for (int w = 0; w < kWheels; ++w) {
+        for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
+            out += p == 0 ? "\"" : ",\"";
+            if (draw.has(w)) {
+                const unsigned n = draw.numbers[static_cast<std::size_t>(w)][p];
+                if (n >= 10)
+                    out += static_cast<char>('0' + n / 10);
+                out += static_cast<char>('0' + n % 10);
+            }
+            out += '"';
+        }
+        out += "\r\n";
+    }
 }
 
 std::vector<archive::Record> toRecords(const std::vector<Draw>& draws) {

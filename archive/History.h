@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dates.h"
 #include "Record.h"
 #include "Wheels.h"
 
@@ -13,15 +14,21 @@
 
 // The public history of draws: one line per wheel of a draw, tab-separated,
 //   YYYY/MM/DD  wheel code  n1  n2  n3  n4  n5
-// sorted by date, LF line ends. The national wheel (RN) is not one of the ten kept here.
+// sorted by date, LF or CR LF line ends, as the official site publishes it; a byte-order mark
+// before the first line and blank lines at the end, as editors leave them, are taken too. The
+// national wheel (RN, from 2005) is kept beside the ten, not among them.
 namespace history {
 
 using archive::kWheelCodes;
 using archive::kWheels;
 
 struct Draw {
-    std::string date; // YYYY/MM/DD
-    std::array<std::optional<archive::Record>, kWheels> wheels;
+    dates::Day day;
+    std::uint16_t wheels = 0; // bit w: wheel w was drawn
+    std::array<std::array<std::uint8_t, archive::kFieldsPerRecord>, kWheels> numbers{};
+    dates::National national{}; // all zero without one
+    bool has(int wheel) const { return (wheels >> wheel) & 1u; }
+    std::string date() const { return day.text(); }
 };
 
 class Error : public std::runtime_error {
@@ -41,7 +48,7 @@ private:
 class DrawParser {
 public:
     explicit DrawParser(std::string_view since = {})
-        : since_(since) {}
+        : since_(dates::parseDay(since).value_or(dates::Day{})) {}
     // The next line, without its LF. Returns the previous draw when this line starts a new one.
     std::optional<Draw> line(std::string_view text);
     // The last draw, once every line has been given.
@@ -51,11 +58,13 @@ public:
 private:
     std::optional<Draw> close();
 
-    std::string since_;
+    dates::Day since_;
     std::size_t lines_ = 0;
     std::optional<Draw> current_;
     std::size_t currentFirstLine_ = 0;
     bool currentHasNational_ = false;
+    // The first blank line, which only blank lines may follow.
+    std::size_t blankLine_ = 0;
 };
 
 // The whole text at once, for tests and benchmarks.
@@ -63,6 +72,8 @@ std::vector<Draw> parse(std::string_view text, std::string_view since = {});
 
 // Ten records per draw in wheel order; a wheel missing from a draw gives five empty values.
 void appendRecords(std::vector<archive::Record>& records, const Draw& draw);
+// The same ten records as the archive holds them.
+void appendRecordBytes(std::string& out, const Draw& draw);
 std::vector<archive::Record> toRecords(const std::vector<Draw>& draws);
 
 // True for a real calendar date written YYYY/MM/DD.

@@ -3,11 +3,11 @@
 #include "ArchiveReader.h"
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
+#include "Dates.h"
 #include "History.h"
+#include "Number.h"
 
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -19,14 +19,6 @@ namespace {
 using Outcome = ImportResult::Outcome;
 
 constexpr std::size_t kChunk = 1 << 16;
-// The archive's last draws compared byte for byte; those before them by a 64-bit hash.
-constexpr std::size_t kExactDraws = 8;
-
-struct HistoryDraw {
-    std::string date;
-    std::string bytes; // its ten records as the archive holds them
-    std::size_t hash = 0;
-};
 
 struct Failed {
     Outcome outcome;
@@ -34,28 +26,86 @@ struct Failed {
     std::size_t line = 0;
 };
 
-std::size_t hashOf(std::string_view bytes) {
-    return std::hash<std::string_view>{}(bytes);
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i, value >>= 8) {
+        hash ^= value & 0xff;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
-// The whole history, checked line by line, its draws as the records the archive will hold.
+// A wheel's numbers as a set, in one word: 0 for a wheel not drawn (all five values empty), the
+// five numbers in increasing order otherwise. Nothing for values that are not five numbers,
+// which no draw of the history can be.
+std::optional<std::uint64_t> wheelKey(std::array<std::uint8_t, kFieldsPerRecord> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    if (numbers[0] == 0)
+        return std::nullopt;
+    std::uint64_t key = 1;
+    for (const std::uint8_t n : numbers)
+        key = key << 8 | n;
+    return key;
+}
+
+std::optional<std::uint64_t> wheelKey(const RecordView& record) {
+    if (std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); }))
+        return 0;
+    std::array<std::uint8_t, kFieldsPerRecord> numbers{};
+    for (int f = 0; f < kFieldsPerRecord; ++f)
+        numbers[f] = static_cast<std::uint8_t>(lottoNumber(record[f]).value_or(0));
+    return wheelKey(numbers);
+}
+
+std::uint64_t drawKey(const std::array<std::uint64_t, kWheels>& wheels) {
+    std::uint64_t key = dates::kChainStart;
+    for (const std::uint64_t wheel : wheels)
+        key = mix(key, wheel);
+    return key;
+}
+
+// A draw of the history, and what the import matches it by.
+struct HistoryDraw {
+    history::Draw draw;
+    std::uint64_t key = 0;
+};
+
+std::uint64_t keyOf(const history::Draw& draw) {
+    std::array<std::uint64_t, kWheels> wheels{};
+    for (int w = 0; w < kWheels; ++w)
+        wheels[static_cast<std::size_t>(w)] =
+            draw.has(w) ? wheelKey(draw.numbers[static_cast<std::size_t>(w)]).value_or(0) : 0;
+    return drawKey(wheels);
+}
+
+// The ten records the archive holds for a draw of the history, as strings, and their hash as
+// the companion's chain takes it.
+std::array<Record, kRecordsPerDraw> recordsOf(const history::Draw& draw) {
+    std::vector<Record> records;
+    history::appendRecords(records, draw);
+    std::array<Record, kRecordsPerDraw> out;
+    std::move(records.begin(), records.end(), out.begin());
+    return out;
+}
+
+std::uint64_t valueHashOf(const history::Draw& draw) {
+    const std::array<Record, kRecordsPerDraw> records = recordsOf(draw);
+    std::array<RecordView, kRecordsPerDraw> views;
+    for (int r = 0; r < kRecordsPerDraw; ++r)
+        for (int f = 0; f < kFieldsPerRecord; ++f)
+            views[static_cast<std::size_t>(r)][f] = records[static_cast<std::size_t>(r)][f];
+    return dates::drawHash(views);
+}
+
+// The whole history, checked line by line, each draw in a few bytes (no string per number).
 // Throws Failed.
 std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string& name,
                                      const ImportRequest& request) {
     const std::int64_t length = name == "-" ? 0 : std::max<std::int64_t>(0, ops.size(handle));
     history::DrawParser parser(request.since);
     std::vector<HistoryDraw> draws;
-    std::vector<Record> records;
-    const auto take = [&](std::optional<history::Draw> draw) {
-        if (!draw)
-            return;
-        records.clear();
-        history::appendRecords(records, *draw);
-        HistoryDraw kept{std::move(draw->date), {}, 0};
-        for (const Record& record : records)
-            appendFormattedRecord(kept.bytes, record);
-        kept.hash = hashOf(kept.bytes);
-        draws.push_back(std::move(kept));
+    const auto take = [&](const std::optional<history::Draw>& draw) {
+        if (draw)
+            draws.push_back({*draw, keyOf(*draw)});
     };
     try {
         std::string pending;
@@ -97,80 +147,87 @@ std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string
     return draws;
 }
 
-// The archive's whole draws, each as a hash of its records as the writer writes them, and the
-// last few whole.
-struct ArchiveDraws {
-    std::vector<std::size_t> hashes;
-    std::deque<std::string> last;
+// The archive's whole draws, as the import matches them, gathered as opening reads the archive.
+struct ArchiveDraw {
+    std::uint64_t key = 0;       // its numbers, as for the history's
+    std::uint64_t valueHash = 0; // its values as read, for the companion's chain
+    std::uint64_t end = 0;       // the offset just past it
+    bool numbers = true;         // every value of it a lotto number, or empty wheels
 };
 
-ArchiveDraws readArchiveDraws(FileOps& ops, const std::string& path, std::uint64_t records) {
-    ArchiveDraws draws;
-    ArchiveReader reader(path, ArchiveReader::kDefaultBufferSize, ops);
-    std::string bytes;
-    Record record;
-    for (std::uint64_t r = 0; r < records; ++r) {
-        const RecordView& view = reader.readRecordView();
-        for (int f = 0; f < kFieldsPerRecord; ++f)
-            record[f].assign(view[f]);
-        appendFormattedRecord(bytes, record);
-        if ((r + 1) % kRecordsPerDraw != 0)
-            continue;
-        draws.hashes.push_back(hashOf(bytes));
-        draws.last.push_back(std::move(bytes));
-        if (draws.last.size() > kExactDraws)
-            draws.last.pop_front();
-        bytes.clear();
+class ArchiveDrawCollector {
+public:
+    // The dates the archive's companion gives its draws now, kept for those the history does not
+    // give: an older history takes none away.
+    ArchiveDrawCollector(const std::string& resolvedArchive, FileOps& ops)
+        : known(resolvedArchive, ops) {}
+    void add(const RecordView& record, std::uint64_t end) {
+        known.add(record);
+        const std::optional<std::uint64_t> key = wheelKey(record);
+        open_.numbers = open_.numbers && key.has_value();
+        wheels_[static_cast<std::size_t>(records_)] = key.value_or(0);
+        ++records_;
+        if (!hasher_.add(record))
+            return;
+        open_.key = drawKey(wheels_);
+        open_.valueHash = hasher_.drawHash();
+        open_.end = end;
+        draws.push_back(open_);
+        open_ = ArchiveDraw{};
+        records_ = 0;
     }
-    return draws;
-}
+    std::vector<ArchiveDraw> draws;
+    dates::DrawDates known;
 
-// Where the archive's end stands in the history: the index of the first draw to append.
-//
-// A history draw j matches when the archive's last draws are the history's draws up to j, for
-// as many as both hold. With several matches (a history that repeats itself), the one that
-// accounts for the most of the archive wins; between equals, the one where the archive is the
-// history's beginning exactly; otherwise the archive does not say where it stands.
-std::size_t findNext(const ArchiveDraws& archive, const std::vector<HistoryDraw>& history) {
-    const std::size_t count = archive.hashes.size();
-    struct Match {
-        std::size_t at, overlap;
-    };
-    std::vector<Match> matches;
+private:
+    dates::DrawHasher hasher_;
+    std::array<std::uint64_t, kWheels> wheels_{};
+    int records_ = 0;
+    ArchiveDraw open_;
+};
+
+// Where the archive lies along the history: archive draw i is history draw i + offset.
+struct Placement {
+    std::int64_t offset = 0;
+    std::uint64_t matches = 0;
+};
+
+// Of every offset under which some archive draw is the history's, the one under which most are;
+// between equals, 0 (the archive begins with the history). Throws Failed(Ambiguous) when equals
+// leave it open.
+std::optional<Placement> place(const std::vector<ArchiveDraw>& archive,
+                               const std::vector<HistoryDraw>& history) {
+    std::unordered_multimap<std::uint64_t, std::size_t> byKey;
+    byKey.reserve(archive.size());
+    for (std::size_t i = 0; i < archive.size(); ++i)
+        if (archive[i].numbers)
+            byKey.emplace(archive[i].key, i);
+    std::unordered_map<std::int64_t, std::uint64_t> votes;
     for (std::size_t j = 0; j < history.size(); ++j) {
-        if (history[j].hash != archive.hashes.back())
-            continue;
-        const std::size_t limit = std::min(count, j + 1);
-        std::size_t k = 0;
-        while (k < limit && history[j - k].hash == archive.hashes[count - 1 - k])
-            ++k;
-        for (std::size_t e = 0; k == limit && e < std::min(limit, archive.last.size()); ++e)
-            if (history[j - e].bytes != archive.last[archive.last.size() - 1 - e])
-                k = 0;
-        if (k == limit)
-            matches.push_back({j, limit});
+        const auto [from, to] = byKey.equal_range(history[j].key);
+        for (auto at = from; at != to; ++at)
+            ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(at->second)];
     }
-    if (matches.empty())
-        throw Failed{Outcome::NotFound, {}};
-    std::size_t best = 0;
-    for (const Match& m : matches)
-        best = std::max(best, m.overlap);
-    std::vector<Match> bestOnes;
-    for (const Match& m : matches)
-        if (m.overlap == best)
-            bestOnes.push_back(m);
+    std::uint64_t best = 0;
+    for (const auto& [offset, count] : votes)
+        best = std::max(best, count);
+    if (best == 0)
+        return std::nullopt;
+    std::vector<std::int64_t> bestOnes;
+    for (const auto& [offset, count] : votes)
+        if (count == best)
+            bestOnes.push_back(offset);
     if (bestOnes.size() == 1)
-        return bestOnes.front().at + 1;
-    for (const Match& m : bestOnes)
-        if (m.at + 1 == count)
-            return m.at + 1;
+        return Placement{bestOnes.front(), best};
+    if (std::find(bestOnes.begin(), bestOnes.end(), 0) != bestOnes.end())
+        return Placement{0, best};
     throw Failed{Outcome::Ambiguous, std::to_string(bestOnes.size())};
 }
 
-bool samePrefix(FileOps& ops, const std::string& a, const std::string& b, std::int64_t bytes);
-
 // Holds what the import opened, and undoes what it made when it does not finish: the new file
 // beside the archive, and the archive itself when the import created it.
+bool samePrefix(FileOps& ops, const std::string& a, const std::string& b, std::int64_t bytes);
+
 class ImportFiles {
 public:
     ImportFiles(FileOps& ops, const std::string& archive)
@@ -184,7 +241,7 @@ public:
         // Ours alone, unless the archive lost some of the bytes it was made from while we ran:
         // then it may be the only copy of them, and it stays for the next import to keep.
         if (!temporary.empty() && !replaced && writer &&
-            samePrefix(ops_, temporary, writer->resolvedPath(), writer->startSize()))
+            samePrefix(ops_, temporary, writer->resolvedPath(), copiedPrefix))
             ops_.removeFile(temporary);
         // Still held, so nobody else has written to it: an empty file we made goes again.
         if (writer && !archiveExisted_ && !replaced && writer->handle() >= 0 && writer->size() == 0)
@@ -196,6 +253,8 @@ public:
     bool ownHistory = true;
     std::optional<ArchiveWriter> writer;
     std::string temporary;
+    // The bytes of the archive the new one begins with, unchanged.
+    std::int64_t copiedPrefix = 0;
     int target = -1;
     bool replaced = false;
 
@@ -218,7 +277,8 @@ void openHistory(FileOps& ops, const ImportRequest& request, ImportFiles& files)
         throw Failed{Outcome::HistoryUnreadable, request.history + ": not a regular file"};
 }
 
-void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files) {
+void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
+                 ArchiveDrawCollector& collector) {
     if (files.archiveExisted() && files.ownHistory) {
         const int existing = ops.openForRead(request.archive);
         const bool same = existing >= 0 && ops.sameFile(existing, files.history);
@@ -228,7 +288,12 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files)
             throw Failed{Outcome::SameFile, {}};
     }
     try {
-        files.writer.emplace(request.archive, ops);
+        // The archive's draws are gathered as opening reads it to judge its tail.
+        files.writer.emplace(request.archive, ops, ArchiveWriter::Locking::Exclusive,
+                             ArchiveWriter::Unproven::Refuse,
+                             [&collector](const RecordView& record, std::uint64_t end) {
+                                 collector.add(record, end);
+                             });
     } catch (const Failure& failure) {
         Outcome outcome = Outcome::CannotWrite;
         switch (failure.kind()) {
@@ -256,6 +321,9 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files)
     // draws without a word.
     if (files.writer->identity().links > 1)
         throw Failed{Outcome::Linked, std::to_string(files.writer->identity().links)};
+    // Opening may have cut an interrupted draw entry back: only the whole draws left count.
+    collector.draws.resize(std::min<std::size_t>(
+        collector.draws.size(), static_cast<std::size_t>(files.writer->shape().draws())));
 }
 
 // True when the files `a` and `b` begin with the same `bytes` bytes.
@@ -277,14 +345,26 @@ bool samePrefix(FileOps& ops, const std::string& a, const std::string& b, std::i
     return same;
 }
 
+std::uint64_t fnv(std::string_view bytes) {
+    std::uint64_t hash = dates::kChainStart;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
 // True when the file holds, from `offset` to its end, nothing but draws of the history as an
 // import writes them: ten lines each, every one of them found among `draws`, the last one
 // perhaps cut short where a killed import stopped writing.
 bool onlyHistoryDrawsFrom(FileOps& ops, const std::string& path, std::int64_t offset,
                           const std::vector<HistoryDraw>& draws) {
-    std::unordered_multimap<std::size_t, const HistoryDraw*> byHash;
-    for (const HistoryDraw& draw : draws)
-        byHash.emplace(draw.hash, &draw);
+    std::vector<std::string> bytes(draws.size());
+    std::unordered_multimap<std::uint64_t, std::size_t> byHash;
+    for (std::size_t d = 0; d < draws.size(); ++d) {
+        history::appendRecordBytes(bytes[d], draws[d].draw);
+        byHash.emplace(fnv(bytes[d]), d);
+    }
     const int handle = ops.openForRead(path);
     if (handle < 0)
         return false;
@@ -304,8 +384,8 @@ bool onlyHistoryDrawsFrom(FileOps& ops, const std::string& path, std::int64_t of
             if (++lines < kRecordsPerDraw)
                 continue;
             const std::string_view draw(pending.data(), lf + 1);
-            const auto [from, to] = byHash.equal_range(hashOf(draw));
-            known = std::any_of(from, to, [&](const auto& e) { return e.second->bytes == draw; });
+            const auto [from, to] = byHash.equal_range(fnv(draw));
+            known = std::any_of(from, to, [&](const auto& e) { return bytes[e.second] == draw; });
             pending.erase(0, lf + 1);
             scanned = 0;
             lines = 0;
@@ -314,8 +394,8 @@ bool onlyHistoryDrawsFrom(FileOps& ops, const std::string& path, std::int64_t of
             known = false;
     }
     ops.close(handle);
-    return known && (pending.empty() || std::any_of(draws.begin(), draws.end(), [&](const auto& d) {
-                         return d.bytes.compare(0, pending.size(), pending) == 0;
+    return known && (pending.empty() || std::any_of(bytes.begin(), bytes.end(), [&](const auto& b) {
+                         return b.compare(0, pending.size(), pending) == 0;
                      }));
 }
 
@@ -353,9 +433,98 @@ void settleLeftovers(FileOps& ops, ImportFiles& files, const std::vector<History
     }
 }
 
-// The new archive beside the old one: the old one's bytes, then the new draws.
-void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<HistoryDraw>& draws,
-                     std::size_t from, ImportResult& result) {
+std::string numbersText(const std::array<std::uint8_t, kFieldsPerRecord>& numbers) {
+    std::string text;
+    for (const std::uint8_t n : numbers)
+        text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+}
+
+// The first draw of the archive that differs from the history's at its place, in words.
+Difference describe(FileOps& ops, const std::string& path, std::size_t draw,
+                    const HistoryDraw& official) {
+    Difference difference;
+    difference.draw = draw + 1;
+    difference.date = official.draw.date();
+    ArchiveReader reader(path, ArchiveReader::kDefaultBufferSize, ops);
+    for (std::uint64_t r = 0; r < static_cast<std::uint64_t>(draw) * kRecordsPerDraw; ++r)
+        reader.readRecordView();
+    for (int w = 0; w < kWheels; ++w) {
+        const RecordView& record = reader.readRecordView();
+        const std::uint64_t wanted =
+            official.draw.has(w)
+                ? wheelKey(official.draw.numbers[static_cast<std::size_t>(w)]).value_or(0)
+                : 0;
+        const std::optional<std::uint64_t> key = wheelKey(record);
+        if (key && *key == wanted)
+            continue;
+        difference.wheel = w;
+        for (const std::string_view value : record)
+            difference.archive += (difference.archive.empty() ? "" : " ") + std::string(value);
+        difference.history = official.draw.has(w)
+                                 ? numbersText(official.draw.numbers[static_cast<std::size_t>(w)])
+                                 : "";
+        break;
+    }
+    return difference;
+}
+
+// Copies `bytes` bytes of `from` from offset `at` to the end of `to`; false when reading or
+// writing fails.
+bool copyRange(FileOps& ops, int from, int to, std::int64_t at, std::int64_t bytes,
+               std::vector<char>& chunk) {
+    while (bytes > 0) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(bytes, static_cast<std::int64_t>(chunk.size())));
+        const std::int64_t n = ops.readAt(from, at, chunk.data(), want);
+        if (n <= 0 || !writeAll(ops, to, chunk.data(), static_cast<std::size_t>(n)))
+            return false;
+        at += n;
+        bytes -= n;
+    }
+    return true;
+}
+
+// What the import makes of the archive: for each of its draws, the history's draw it is (or
+// none), whether it is to be replaced by it, and the history's draws to append.
+struct Plan {
+    std::vector<std::optional<std::size_t>> official; // per archive draw
+    std::vector<bool> replace;                        // per archive draw
+    std::size_t appendFrom = 0, appendTo = 0;         // history draws [from, to)
+    bool writesArchive() const {
+        return appendFrom < appendTo ||
+               std::find(replace.begin(), replace.end(), true) != replace.end();
+    }
+};
+
+// Keeps the archive as it is beside it, before the history's draws replace some of its own.
+std::string keepCopy(FileOps& ops, ArchiveWriter& writer) {
+    int copy = -1;
+    const std::optional<std::string> name =
+        createBeside(ops, writer.resolvedPath(), ".replaced-", copy);
+    if (!name)
+        throw Failed{Outcome::CannotWrite,
+                     "cannot keep a copy of " + writer.name() + " beside it: " + ops.lastError()};
+    const int old = ops.openForRead(writer.resolvedPath());
+    std::vector<char> chunk(kChunk);
+    const bool copied =
+        old >= 0 && copyRange(ops, old, copy, 0, writer.startSize(), chunk) && ops.sync(copy);
+    if (old >= 0)
+        ops.close(old);
+    const bool closed = ops.close(copy);
+    if (!copied || !closed) {
+        ops.removeFile(*name);
+        throw Failed{Outcome::CannotWrite, "cannot keep a copy of " + writer.name() + " in " +
+                                               *name + ": " + ops.lastError()};
+    }
+    return *name;
+}
+
+// The new archive beside the old one: the old one's draws (the history's for those it replaces),
+// then the new draws; then put in the old one's place.
+void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<ArchiveDraw>& archive,
+                     const std::vector<HistoryDraw>& history, const Plan& plan,
+                     ImportResult& result) {
     ArchiveWriter& writer = *files.writer;
     const std::string temporary = importingPath(writer.resolvedPath());
     const auto cannot = [&](const std::string& what) {
@@ -370,26 +539,34 @@ void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<History
     if (old < 0)
         throw Failed{Outcome::CannotOpen, writer.name() + ": cannot read: " + ops.lastError()};
     std::vector<char> chunk(kChunk);
-    std::int64_t copied = 0, n = 0;
-    bool written = true;
-    while (written && copied < writer.startSize() &&
-           (n = ops.read(
-                old, chunk.data(),
-                static_cast<std::size_t>(std::min<std::int64_t>(
-                    static_cast<std::int64_t>(chunk.size()), writer.startSize() - copied)))) > 0) {
-        written = writeAll(ops, files.target, chunk.data(), static_cast<std::size_t>(n));
-        copied += n;
+    // The old bytes up to the first draw replaced, then draw by draw.
+    const auto firstReplaced = std::find(plan.replace.begin(), plan.replace.end(), true);
+    const std::size_t prefixDraws = static_cast<std::size_t>(firstReplaced - plan.replace.begin());
+    files.copiedPrefix =
+        firstReplaced == plan.replace.end()
+            ? writer.startSize()
+            : static_cast<std::int64_t>(prefixDraws == 0 ? 0 : archive[prefixDraws - 1].end);
+    bool written = copyRange(ops, old, files.target, 0, files.copiedPrefix, chunk);
+    std::string buffer;
+    for (std::size_t i = prefixDraws; written && i < archive.size(); ++i) {
+        if (plan.replace[i]) {
+            buffer.clear();
+            history::appendRecordBytes(buffer, history[*plan.official[i]].draw);
+            written = writeAll(ops, files.target, buffer.data(), buffer.size());
+            continue;
+        }
+        const std::uint64_t start = i == 0 ? 0 : archive[i - 1].end;
+        written = copyRange(ops, old, files.target, static_cast<std::int64_t>(start),
+                            static_cast<std::int64_t>(archive[i].end - start), chunk);
     }
     ops.close(old);
     if (!written)
         throw cannot("cannot write");
-    if (n < 0 || copied != writer.startSize())
-        throw Failed{Outcome::CannotOpen, writer.name() + ": cannot read: " + ops.lastError()};
 
-    std::string buffer;
-    for (std::size_t d = from; d < draws.size(); ++d) {
-        buffer += draws[d].bytes;
-        if ((buffer.size() >= kChunk || d + 1 == draws.size()) &&
+    buffer.clear();
+    for (std::size_t j = plan.appendFrom; j < plan.appendTo; ++j) {
+        history::appendRecordBytes(buffer, history[j].draw);
+        if ((buffer.size() >= kChunk || j + 1 == plan.appendTo) &&
             !writeAll(ops, files.target, buffer.data(), buffer.size()))
             throw cannot("cannot write");
         if (buffer.size() >= kChunk)
@@ -430,6 +607,33 @@ void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<History
     files.replaced = true;
 }
 
+// The companion's lines for the archive the plan makes: every draw the history gives, and those
+// the companion already dated that it does not, with the chain of the values that archive holds
+// up to each.
+std::vector<dates::DatedDraw> datesOf(const ArchiveDrawCollector& collector,
+                                      const std::vector<HistoryDraw>& history, const Plan& plan) {
+    const std::vector<ArchiveDraw>& archive = collector.draws;
+    std::vector<dates::DatedDraw> lines;
+    std::uint64_t chain = dates::kChainStart;
+    std::uint64_t draw = 0;
+    const auto add = [&](std::uint64_t valueHash, const std::optional<std::size_t>& official) {
+        chain = dates::chainAfter(chain, valueHash);
+        ++draw;
+        if (official)
+            lines.push_back(
+                {draw, chain, history[*official].draw.day, history[*official].draw.national});
+        else if (const std::optional<dates::Day> day = collector.known.day(draw))
+            lines.push_back(
+                {draw, chain, *day, collector.known.national(draw).value_or(dates::National{})});
+    };
+    for (std::size_t i = 0; i < archive.size(); ++i)
+        add(plan.replace[i] ? valueHashOf(history[*plan.official[i]].draw) : archive[i].valueHash,
+            plan.official[i]);
+    for (std::size_t j = plan.appendFrom; j < plan.appendTo; ++j)
+        add(valueHashOf(history[j].draw), j);
+    return lines;
+}
+
 } // namespace
 
 ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
@@ -437,33 +641,85 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
     ImportFiles files(ops, request.archive);
     try {
         openHistory(ops, request, files);
-        openArchive(ops, request, files);
+        ArchiveDrawCollector collector(ops.resolve(request.archive), ops);
+        openArchive(ops, request, files, collector);
         ArchiveWriter& writer = *files.writer;
         result.recoveredBytes = writer.recoveredBytes();
         result.recoveredCopy = writer.recoveredCopy();
-        // Opening judged the tail: these are whole draws.
-        const ArchiveShape& shape = writer.shape();
-        result.archiveDraws = shape.draws();
+        const std::vector<ArchiveDraw>& archive = collector.draws;
+        result.archiveDraws = archive.size();
 
-        const std::vector<HistoryDraw> draws =
+        const std::vector<HistoryDraw> history =
             readHistory(ops, files.history, request.history, request);
-        std::size_t from = 0;
-        if (!request.all && shape.draws() > 0) {
-            from = findNext(readArchiveDraws(ops, writer.resolvedPath(), shape.records), draws);
-            result.lastDate = draws[from - 1].date;
+        if (!history.empty())
+            result.historyLastDate = history.back().draw.date();
+
+        Plan plan;
+        plan.official.assign(archive.size(), std::nullopt);
+        plan.replace.assign(archive.size(), false);
+        plan.appendTo = history.size();
+        const std::optional<Placement> placement =
+            archive.empty() ? std::nullopt : place(archive, history);
+        if (placement && request.all) {
+            result.recognised = placement->matches;
+            throw Failed{Outcome::AllRefused, {}};
         }
-        settleLeftovers(ops, files, draws, result);
-        if (from == draws.size()) {
+        if (!placement && !archive.empty() && !request.all)
+            throw Failed{Outcome::NotFound, {}};
+        if (placement) {
+            const std::int64_t offset = placement->offset;
+            const auto size = static_cast<std::int64_t>(archive.size());
+            const auto historySize = static_cast<std::int64_t>(history.size());
+            std::optional<std::size_t> firstDifference;
+            for (std::int64_t i = std::max<std::int64_t>(0, -offset);
+                 i < size && i + offset < historySize; ++i) {
+                const auto a = static_cast<std::size_t>(i);
+                const auto h = static_cast<std::size_t>(i + offset);
+                plan.official[a] = h;
+                if (archive[a].numbers && archive[a].key == history[h].key) {
+                    result.lastDate = history[h].draw.date();
+                    continue;
+                }
+                ++result.differences;
+                plan.replace[a] = true;
+                if (!firstDifference)
+                    firstDifference = a;
+            }
+            if (firstDifference) {
+                result.difference = describe(ops, writer.resolvedPath(), *firstDifference,
+                                             history[*plan.official[*firstDifference]]);
+                if (!request.replace)
+                    throw Failed{Outcome::Differs, {}};
+                result.replaced = result.differences;
+            }
+            plan.appendFrom =
+                static_cast<std::size_t>(std::clamp<std::int64_t>(size + offset, 0, historySize));
+        }
+        settleLeftovers(ops, files, history, result);
+        const std::vector<dates::DatedDraw> dated = datesOf(collector, history, plan);
+        result.dated = dated.size();
+        if (plan.writesArchive()) {
+            if (result.replaced > 0)
+                result.replacedCopy = keepCopy(ops, writer);
+            writeNewArchive(ops, files, archive, history, plan, result);
+            result.outcome = Outcome::Imported;
+        } else {
             result.outcome = Outcome::NothingNew;
-            return result;
         }
-        writeNewArchive(ops, files, draws, from, result);
-        result.outcome = Outcome::Imported;
+        // After the archive, under its lock: killed before, the old companion still gives the
+        // draws it matches their dates, and no other.
+        if (!dated.empty() || ops.exists(dates::companionPath(writer.resolvedPath())))
+            result.datesUnwritten = !dates::writeCompanion(ops, writer.resolvedPath(), dated);
     } catch (const Failed& failed) {
         result.outcome = failed.outcome;
         result.detail = failed.detail;
         result.line = failed.line;
         result.draws = result.records = 0;
+        result.dated = result.replaced = 0;
+        // A copy of an archive that stays as it was.
+        if (!result.replacedCopy.empty())
+            ops.removeFile(result.replacedCopy);
+        result.replacedCopy.clear();
         result.unsynced.clear();
     } catch (const Failure& failure) {
         result.outcome = Outcome::CannotOpen;

@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ArchiveText.h"
+#include "DayText.h"
 #include "DrawMark.h"
 #include "FailureText.h"
 #include "HistoryImport.h"
@@ -10,6 +11,7 @@
 #include "Modulo1.h"
 #include "Repair.h"
 #include "UiServices.h"
+#include "Wheels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,26 +59,72 @@ QString keptText(const archive::ImportResult& r) {
     return text;
 }
 
-// What the import did, said to the user; empty for the refusals that offer to append all.
+// How many of the archive's draws have a date now, or why none could be written.
+QString datedText(const archive::ImportResult& r) {
+    if (r.datesUnwritten)
+        return QStringLiteral("\n\nLe date delle estrazioni non hanno potuto essere scritte "
+                              "accanto all'archivio.");
+    return QStringLiteral("\n\n%1 estrazioni dell'archivio hanno una data.").arg(r.dated);
+}
+
+const QString kHistoryStart =
+    QStringLiteral("Lo storico fornito con Drumo comincia il 7 gennaio 1939: un archivio "
+                   "cominciato prima ne differisce.");
+
+// The first draw of the archive that is not the history's, in words.
+QString differenceText(const archive::ImportResult& r, const QString& name) {
+    const archive::Difference& d = r.difference;
+    const auto numbers = [](const std::string& text) {
+        return text.empty() ? QStringLiteral("nessun numero") : fromUtf8(text);
+    };
+    return QStringLiteral("%1 estrazioni dell'archivio %2 differiscono dallo storico scelto. La "
+                          "prima \u00e8 l'estrazione %3, del %4: su %5 l'archivio ha %6, lo "
+                          "storico %7.")
+        .arg(r.differences)
+        .arg(name)
+        .arg(d.draw)
+        .arg(dayText(d.date),
+             QString::fromLatin1(archive::kWheelNames[static_cast<std::size_t>(d.wheel)].data()),
+             numbers(d.archive), numbers(d.history));
+}
+
+// What the import did, said to the user; empty for the refusals that ask what to do.
 QString importText(const archive::ImportResult& r, const QString& name) {
     using Outcome = archive::ImportResult::Outcome;
     switch (r.outcome) {
     case Outcome::Imported:
-        return QStringLiteral("Importate %1 estrazioni nell'archivio %2.").arg(r.draws).arg(name) +
+        return (r.replaced > 0
+                    ? QStringLiteral("Sostituite %1 estrazioni dell'archivio con quelle dello "
+                                     "storico; l'archivio com'era \u00e8 conservato in %2.\n\n")
+                          .arg(r.replaced)
+                          .arg(fromUtf8(r.replacedCopy))
+                    : QString()) +
+               QStringLiteral("Importate %1 estrazioni nell'archivio %2.").arg(r.draws).arg(name) +
                (r.unsynced.empty()
                     ? QString()
                     : QStringLiteral("\n\nL'archivio \u00e8 aggiornato, ma la sua cartella non "
                                      "ha potuto essere salvata su disco: se ora mancasse la "
                                      "corrente, potrebbe tornare quello di prima.")) +
-               recoveredText(r.recoveredBytes, r.recoveredCopy) + keptText(r);
+               datedText(r) + recoveredText(r.recoveredBytes, r.recoveredCopy) + keptText(r);
     case Outcome::NothingNew:
-        return QStringLiteral("Nessuna estrazione nuova: l'archivio %1 termina gi\u00e0 con "
-                              "l'ultima estrazione dello storico.")
-                   .arg(name) +
-               recoveredText(r.recoveredBytes, r.recoveredCopy);
+        return QStringLiteral("Nessuna estrazione nuova: l'archivio %1 contiene gi\u00e0 "
+                              "l'ultima estrazione dello storico, del %2.")
+                   .arg(name, dayText(r.historyLastDate)) +
+               datedText(r) + recoveredText(r.recoveredBytes, r.recoveredCopy) + keptText(r);
     case Outcome::NotFound:
-    case Outcome::Ambiguous:
+    case Outcome::Differs:
         return QString();
+    case Outcome::Ambiguous:
+        return QStringLiteral("Le estrazioni dell'archivio %1 si ritrovano in pi\u00f9 punti "
+                              "dello storico scelto: non si pu\u00f2 dire dove termina")
+                   .arg(name) +
+               kNothingImported + QLatin1Char('.');
+    case Outcome::AllRefused:
+        return QStringLiteral("L'archivio %1 contiene gi\u00e0 %2 estrazioni dello storico, che "
+                              "sarebbero aggiunte di nuovo")
+                   .arg(name)
+                   .arg(r.recognised) +
+               kNothingImported + QLatin1Char('.');
     case Outcome::BadHistory:
         return QStringLiteral("Il file scelto non \u00e8 uno storico delle estrazioni (riga %1)")
                    .arg(r.line) +
@@ -146,22 +194,31 @@ void Form1::ImportaStorico_Click() {
     ui_.progress(QString(), 100);
     const QString shown = shownPath(name);
     QString text = importText(result, shown);
+    // Only an archive the history does not know at all may take every draw; one that differs
+    // from it somewhere may take the history's draws there.
     if (text.isEmpty()) {
-        const QString why =
-            result.outcome == archive::ImportResult::Outcome::NotFound
-                ? QStringLiteral("L'ultima estrazione dell'archivio %1 non \u00e8 nello storico "
-                                 "scelto (immessa a mano, o da un altro storico).")
-                : QStringLiteral("Le ultime estrazioni dell'archivio %1 compaiono pi\u00f9 volte "
-                                 "nello storico scelto: non si pu\u00f2 dire dove termina.");
-        if (!ui_.confirm(why.arg(shown) + QStringLiteral("\n\nAggiungere comunque tutte le "
-                                                         "estrazioni dello storico?"))) {
+        const bool differs = result.outcome == archive::ImportResult::Outcome::Differs;
+        const QString question =
+            differs ? differenceText(result, shown) + QLatin1Char(' ') + kHistoryStart +
+                          QStringLiteral("\n\nPrendere le estrazioni dello storico al posto di "
+                                         "quelle che differiscono? Una copia dell'archivio "
+                                         "com'\u00e8 ora resta accanto ad esso.")
+                    : QStringLiteral("Nessuna estrazione dell'archivio %1 \u00e8 nello storico "
+                                     "scelto (immesse a mano, o da un altro storico). ")
+                              .arg(shown) +
+                          kHistoryStart +
+                          QStringLiteral("\n\nAggiungere comunque tutte le estrazioni dello "
+                                         "storico?");
+        if (!ui_.confirm(question)) {
             showArchiveAsOnDisk();
             return;
         }
-        request.all = true;
+        (differs ? request.replace : request.all) = true;
         result = archive::importHistory(request);
         ui_.progress(QString(), 100);
         text = importText(result, shown);
+        if (text.isEmpty())
+            text = differenceText(result, shown) + kNothingImported + QLatin1Char('.');
     }
     ui_.message(text);
     showArchiveAsOnDisk();

@@ -1,17 +1,22 @@
 // The import of the public history into an archive: only what is new, all or nothing, and the
 // archive kept its user's file; on Linux, and on Windows under Wine.
 #include "HistoryImport.h"
+#include "ArchiveReader.h"
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
+#include "Dates.h"
 #include "DrawMark.h"
 #include "DrawTransaction.h"
 #include "FilesBeside.h"
+#include "History.h"
 #include "LetteredHistory.h"
 #include "Spawn.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 #ifndef _WIN32
@@ -37,7 +42,66 @@ std::string archiveOf(const std::string& letters) {
 
 const std::string kTyped = archive::formatRecord({"1", "2", "3", "4", "5"});
 
-TEST(HistoryImport, AppendsOnlyTheDrawsAfterTheArchivesLast) {
+std::string resolved(const std::string& path) {
+    return archive::FileOps::native().resolve(path);
+}
+
+// Those draws as a player types them: each wheel's numbers in another order than drawn, written
+// with two digits.
+std::string typedAs(const std::string& letters) {
+    std::string bytes;
+    for (const history::Draw& draw : history::parse(letteredHistory(letters)))
+        for (const auto& numbers : draw.numbers) {
+            archive::Record record;
+            for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
+                char text[8];
+                std::snprintf(text, sizeof text, "%02d",
+                              numbers[archive::kFieldsPerRecord - 1 - p]);
+                record[p] = text;
+            }
+            bytes += archive::formatRecord(record);
+        }
+    return bytes;
+}
+
+// The draw of that letter with one number of wheel `wheel` typed wrong.
+std::string withTypo(char letter, int wheel) {
+    std::vector<archive::Record> records =
+        history::toRecords(history::parse(letteredHistory(std::string(1, letter))));
+    records[static_cast<std::size_t>(wheel)][2] =
+        records[static_cast<std::size_t>(wheel)][2] == "1" ? "2" : "1";
+    std::string bytes;
+    for (const archive::Record& record : records)
+        bytes += archive::formatRecord(record);
+    return bytes;
+}
+
+// The dates the archive's companion gives its whole draws, "-" for none, as one string.
+std::string datesOf(const std::string& path) {
+    dates::DrawDates dates(archive::FileOps::native().resolve(path));
+    archive::ArchiveReader reader(path);
+    while (!reader.atEnd())
+        dates.add(reader.readRecordView());
+    std::string text;
+    for (std::uint64_t d = 1; d <= dates.draws(); ++d)
+        text +=
+            (text.empty() ? "" : " ") + (dates.day(d) ? dates.day(d)->text() : std::string("-"));
+    return text;
+}
+
+// The dates of the lettered history's draws at those places (from 0), "-" for none.
+std::string daysOf(const std::vector<int>& places) {
+    const std::vector<history::Draw> draws = history::parse(letteredHistory(std::string(30, 'A')));
+    std::string text;
+    for (const int p : places)
+        text += (text.empty() ? "" : " ") +
+                (p < 0 ? std::string("-") : draws[static_cast<std::size_t>(p)].date());
+    return text;
+}
+
+// The archive's draws are recognised by their numbers and matched to the history's as one run,
+// laid where most of them are the history's.
+TEST(HistoryImport, TheArchiveIsMatchedToTheHistoryAsOneRun) {
     TempDir dir;
     const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
     std::string typedDraw;
@@ -50,42 +114,192 @@ TEST(HistoryImport, AppendsOnlyTheDrawsAfterTheArchivesLast) {
         bool all;
         std::string since;
         Outcome outcome;
-        std::size_t draws; // appended
-        std::string after; // the archive after
+        std::size_t draws;      // appended
+        std::string after;      // the archive after
+        std::vector<int> dated; // the history's draw each archive draw is dated by, -1 for none
     };
     const std::vector<Case> cases = {
-        {"no archive", "-", "ABC", false, "", Outcome::Imported, 3, archiveOf("ABC")},
-        {"an empty archive", "", "ABC", false, "", Outcome::Imported, 3, archiveOf("ABC")},
-        {"the same history again", archiveOf("ABC"), "ABC", false, "", Outcome::NothingNew, 0,
-         archiveOf("ABC")},
-        {"a newer history", archiveOf("ABC"), "ABCDE", false, "", Outcome::Imported, 2,
-         archiveOf("ABCDE")},
-        {"an older one", archiveOf("ABCDE"), "ABC", false, "", Outcome::NotFound, 0,
-         archiveOf("ABCDE")},
-        {"a draw typed by hand last", archiveOf("ABC") + typedDraw, "ABCD", false, "",
-         Outcome::NotFound, 0, archiveOf("ABC") + typedDraw},
-        {"--all after it", archiveOf("ABC") + typedDraw, "ABCD", true, "", Outcome::Imported, 4,
-         archiveOf("ABC") + typedDraw + archiveOf("ABCD")},
-        {"typed draws first", typedDraw + archiveOf("AB"), "ABC", false, "", Outcome::Imported, 1,
-         typedDraw + archiveOf("ABC")},
-        // The archive was started with --since: the rest follows with the same date.
-        {"--since with it", archiveOf("CD"), "ABCDE", false, "2020/01/04", Outcome::Imported, 1,
-         archiveOf("CDE")},
-        {"--since after the archive's last draw", archiveOf("CD"), "ABCDE", false, "2020/01/06",
-         Outcome::NotFound, 0, archiveOf("CD")},
-        {"--since and --all", archiveOf("CD"), "ABCDE", true, "2020/01/05", Outcome::Imported, 2,
-         archiveOf("CD") + archiveOf("DE")},
+        {"no archive", "-", "ABC", false, "", Outcome::Imported, 3, archiveOf("ABC"), {0, 1, 2}},
+        {"an empty archive",
+         "",
+         "ABC",
+         false,
+         "",
+         Outcome::Imported,
+         3,
+         archiveOf("ABC"),
+         {0, 1, 2}},
+        {"the same history again",
+         archiveOf("ABC"),
+         "ABC",
+         false,
+         "",
+         Outcome::NothingNew,
+         0,
+         archiveOf("ABC"),
+         {0, 1, 2}},
+        {"a newer history",
+         archiveOf("ABC"),
+         "ABCDE",
+         false,
+         "",
+         Outcome::Imported,
+         2,
+         archiveOf("ABCDE"),
+         {0, 1, 2, 3, 4}},
+        // The archive goes beyond the history: its draws known to the history are dated.
+        {"an older one",
+         archiveOf("ABCDE"),
+         "ABC",
+         false,
+         "",
+         Outcome::NothingNew,
+         0,
+         archiveOf("ABCDE"),
+         {0, 1, 2, -1, -1}},
+        {"typed as the official ones",
+         archiveOf("AB") + typedAs("C"),
+         "ABCD",
+         false,
+         "",
+         Outcome::Imported,
+         1,
+         archiveOf("AB") + typedAs("C") + archiveOf("D").substr(0),
+         {0, 1, 2, 3}},
+        {"a draw typed by hand last",
+         archiveOf("ABC") + typedDraw,
+         "ABCD",
+         false,
+         "",
+         Outcome::Differs,
+         0,
+         archiveOf("ABC") + typedDraw,
+         {}},
+        {"--all after it",
+         archiveOf("ABC") + typedDraw,
+         "ABCD",
+         true,
+         "",
+         Outcome::AllRefused,
+         0,
+         archiveOf("ABC") + typedDraw,
+         {}},
+        {"typed draws first",
+         typedDraw + archiveOf("AB"),
+         "ABC",
+         false,
+         "",
+         Outcome::Imported,
+         1,
+         typedDraw + archiveOf("ABC"),
+         {-1, 0, 1, 2}},
+        {"none of its draws in the history",
+         typedDraw,
+         "ABC",
+         false,
+         "",
+         Outcome::NotFound,
+         0,
+         typedDraw,
+         {}},
+        {"--all for it",
+         typedDraw,
+         "ABC",
+         true,
+         "",
+         Outcome::Imported,
+         3,
+         typedDraw + archiveOf("ABC"),
+         {-1, 0, 1, 2}},
+        // The archive was started with --since: the rest follows, with or without it.
+        {"--since with it",
+         archiveOf("CD"),
+         "ABCDE",
+         false,
+         "2020/01/04",
+         Outcome::Imported,
+         1,
+         archiveOf("CDE"),
+         {0, 1, 2}},
+        {"without --since",
+         archiveOf("CD"),
+         "ABCDE",
+         false,
+         "",
+         Outcome::Imported,
+         1,
+         archiveOf("CDE"),
+         {2, 3, 4}},
+        {"--since after the archive's last draw",
+         archiveOf("CD"),
+         "ABCDE",
+         false,
+         "2020/01/06",
+         Outcome::NotFound,
+         0,
+         archiveOf("CD"),
+         {}},
+        {"--since and --all",
+         archiveOf("CD"),
+         "ABCDE",
+         true,
+         "2020/01/05",
+         Outcome::AllRefused,
+         0,
+         archiveOf("CD"),
+         {}},
         // A history whose draws repeat: the match that explains the most of the archive.
-        {"a repeating history, archive its start", archiveOf("ABAB"), "ABABABC", false, "",
-         Outcome::Imported, 3, archiveOf("ABABABC")},
-        {"a repeating history, archive longer", archiveOf("ABABAB"), "ABABABC", false, "",
-         Outcome::Imported, 1, archiveOf("ABABABC")},
-        {"a repeating history, no telling where", archiveOf("AB"), "XABAB", false, "",
-         Outcome::Ambiguous, 0, archiveOf("AB")},
+        {"a repeating history, archive its start",
+         archiveOf("ABAB"),
+         "ABABABC",
+         false,
+         "",
+         Outcome::Imported,
+         3,
+         archiveOf("ABABABC"),
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"a repeating history, archive longer",
+         archiveOf("ABABAB"),
+         "ABABABC",
+         false,
+         "",
+         Outcome::Imported,
+         1,
+         archiveOf("ABABABC"),
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"a repeating history, no telling where",
+         archiveOf("AB"),
+         "XABAB",
+         false,
+         "",
+         Outcome::Ambiguous,
+         0,
+         archiveOf("AB"),
+         {}},
+        // Where most of the archive is, not where its last draw alone is: it was typed wrong.
+        {"the last draw matching elsewhere",
+         archiveOf("ABCD") + archiveOf("Z"),
+         "ZABCDEF",
+         false,
+         "",
+         Outcome::Differs,
+         0,
+         archiveOf("ABCDZ"),
+         {}},
+        {"the first place of several that fit less",
+         archiveOf("ABC"),
+         "ABCABD",
+         false,
+         "",
+         Outcome::Imported,
+         3,
+         archiveOf("ABCABD"),
+         {0, 1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
         writeBytes(h, letteredHistory(c.history));
         std::filesystem::remove(a);
+        std::filesystem::remove(resolved(a) + ".dates");
         if (c.archive != "-")
             writeBytes(a, c.archive);
         const ImportResult result = archive::importHistory(ImportRequest{h, a, c.since, c.all, {}});
@@ -93,7 +307,55 @@ TEST(HistoryImport, AppendsOnlyTheDrawsAfterTheArchivesLast) {
         EXPECT_EQ(result.draws, c.draws) << c.name;
         EXPECT_EQ(readBytes(a), c.after) << c.name;
         EXPECT_FALSE(std::filesystem::exists(a + ".importing")) << c.name;
+        // The history's days are those of its letters' places; --since keeps the later ones.
+        std::vector<int> places = c.dated;
+        if (!c.since.empty())
+            for (int& p : places)
+                p += p < 0 ? 0 : 2;
+        // Where nothing was written, nothing is dated.
+        if (places.empty())
+            places.assign(archive::readShape(a).draws(), -1);
+        EXPECT_EQ(datesOf(a), daysOf(places)) << c.name;
+        EXPECT_EQ(result.dated, static_cast<std::uint64_t>(std::count_if(
+                                    c.dated.begin(), c.dated.end(), [](int p) { return p >= 0; })))
+            << c.name;
     }
+}
+
+// A draw typed with a typo, or one the history has corrected since: nothing is written, and the
+// first difference is named; asked to, the history's draws take the place of those that differ,
+// the archive as it was kept beside it.
+TEST(HistoryImport, ADrawThatDiffersStopsTheImportUntilTheHistorysIsTaken) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    writeBytes(h, letteredHistory("ABCD"));
+    const std::string before = archiveOf("AB") + withTypo('C', 7);
+    writeBytes(a, before);
+    ImportRequest request{h, a, "", false, {}};
+    ImportResult result = archive::importHistory(request);
+    EXPECT_EQ(result.outcome, Outcome::Differs);
+    EXPECT_EQ(result.differences, 1u);
+    EXPECT_EQ(result.difference.draw, 3u);
+    EXPECT_EQ(result.difference.date, daysOf({2}));
+    EXPECT_EQ(result.difference.wheel, 7);
+    const std::vector<archive::Record> official =
+        history::toRecords(history::parse(letteredHistory("C")));
+    std::string officialText;
+    for (const std::string& n : official[7])
+        officialText += (officialText.empty() ? "" : " ") + n;
+    EXPECT_EQ(result.difference.history, officialText);
+    EXPECT_NE(result.difference.archive, officialText);
+    EXPECT_EQ(readBytes(a), before);
+    EXPECT_FALSE(std::filesystem::exists(resolved(a) + ".dates"));
+
+    request.replace = true;
+    result = archive::importHistory(request);
+    EXPECT_EQ(result.outcome, Outcome::Imported) << result.detail;
+    EXPECT_EQ(result.replaced, 1u);
+    EXPECT_EQ(result.draws, 1u);
+    EXPECT_EQ(readBytes(a), archiveOf("ABCD"));
+    EXPECT_EQ(readBytes(result.replacedCopy), before);
+    EXPECT_EQ(datesOf(a), daysOf({0, 1, 2, 3}));
 }
 
 TEST(HistoryImport, TakesOnlyAnArchiveThatEndsWithAWholeDrawAsTheReaderReadsIt) {
@@ -171,10 +433,6 @@ TEST(HistoryImport, AnArchiveWithOtherNamesIsRefusedRatherThanSplit) {
     EXPECT_EQ(result.outcome, Outcome::Linked);
     EXPECT_EQ(readBytes(a), archiveOf("AB"));
     EXPECT_EQ(readBytes(dir.file("other.txt")), archiveOf("AB"));
-}
-
-std::string resolved(const std::string& path) {
-    return archive::FileOps::native().resolve(path);
 }
 
 // What an earlier import left beside the archive, killed before or after finishing its new

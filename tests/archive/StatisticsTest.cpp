@@ -485,7 +485,7 @@ TEST(Pairs, ThePublishedDelaysOfTwoPairs) {
     for (const Case& c : {Case{"2018/10/04", 9, 1, 33, 2542}, Case{"2020/11/26", 5, 4, 90, 2242}}) {
         std::vector<history::Draw> before;
         for (const auto& d : draws)
-            if (d.date < c.date)
+            if (d.date() < c.date)
                 before.push_back(d);
         ASSERT_LT(before.size(), draws.size());
         const stats::Statistics s = withPairs(history::toRecords(before));

@@ -1,7 +1,9 @@
 // The "Archivio" menu: the history imported into the current archive through a scripted file
 // dialog, and its tail repaired after a confirmation; every message, and the columns after.
 #include "ArchiveWriter.h"
+#include "DayText.h"
 #include "Form1Harness.h"
+#include "History.h"
 #include "LetteredHistory.h"
 #include "TempDir.h"
 
@@ -34,24 +36,29 @@ private slots:
 
     void importsOnlyWhatIsNewAndShowsTheArchiveAsOnDisk() {
         writeBytes(storico, letteredHistory("ABC"));
-        Form1Harness h(QString::fromStdString(archive));
+        const QString name = QString::fromStdString(archive);
+        const QString dated = QStringLiteral("\n\n%1 estrazioni dell'archivio hanno una data.");
+        Form1Harness h(name);
         importInto(h, {QString::fromStdString(storico)});
         QCOMPARE(h.ui.prompts, QStringList{kCaption});
         QCOMPARE(h.ui.messages,
-                 QStringList{QStringLiteral("Importate 3 estrazioni nell'archivio %1.")
-                                 .arg(QString::fromStdString(archive))});
+                 QStringList{QStringLiteral("Importate 3 estrazioni nell'archivio %1.").arg(name) +
+                             dated.arg(3)});
         for (int p = 1; p <= 5; ++p)
             QCOMPARE(h.list(p)->count(), 60);
         QCOMPARE(h.rows(1).first(), QStringLiteral("1"));
 
         // Again with the same history: nothing new, nothing written.
         const std::string before = readBytes(archive);
+        const auto nothingNew = [&](const char* last, int count) {
+            return QStringLiteral("Nessuna estrazione nuova: l'archivio %1 contiene gi\u00e0 "
+                                  "l'ultima estrazione dello storico, del %2.")
+                       .arg(name, dayText(std::string(last))) +
+                   dated.arg(count);
+        };
         h.ui.messages.clear();
         importInto(h, {QString::fromStdString(storico)});
-        QCOMPARE(h.ui.messages,
-                 QStringList{QStringLiteral("Nessuna estrazione nuova: l'archivio %1 termina "
-                                            "gi\u00e0 con l'ultima estrazione dello storico.")
-                                 .arg(QString::fromStdString(archive))});
+        QCOMPARE(h.ui.messages, QStringList{nothingNew("2020/01/04", 3)});
         QCOMPARE(readBytes(archive), before);
 
         // A newer history adds its one new draw.
@@ -59,9 +66,15 @@ private slots:
         h.ui.messages.clear();
         importInto(h, {QString::fromStdString(storico)});
         QCOMPARE(h.ui.messages,
-                 QStringList{QStringLiteral("Importate 1 estrazioni nell'archivio %1.")
-                                 .arg(QString::fromStdString(archive))});
+                 QStringList{QStringLiteral("Importate 1 estrazioni nell'archivio %1.").arg(name) +
+                             dated.arg(4)});
         QCOMPARE(h.list(1)->count(), 80);
+
+        // An older one: nothing new, and the dates it does not give stay.
+        writeBytes(storico, letteredHistory("AB"));
+        h.ui.messages.clear();
+        importInto(h, {QString::fromStdString(storico)});
+        QCOMPARE(h.ui.messages, QStringList{nothingNew("2020/01/03", 4)});
     }
 
     // An archive named without a folder: the question and the messages say which folder.
@@ -92,9 +105,11 @@ private slots:
         h.click("Command1");
         const std::string typed = readBytes(archive);
         const QString question =
-            QStringLiteral("L'ultima estrazione dell'archivio %1 non \u00e8 nello storico scelto "
-                           "(immessa a mano, o da un altro storico).\n\nAggiungere comunque "
-                           "tutte le estrazioni dello storico?")
+            QStringLiteral("Nessuna estrazione dell'archivio %1 \u00e8 nello storico scelto "
+                           "(immesse a mano, o da un altro storico). Lo storico fornito con "
+                           "Drumo comincia il 7 gennaio 1939: un archivio cominciato prima ne "
+                           "differisce.\n\nAggiungere comunque tutte le estrazioni dello "
+                           "storico?")
                 .arg(QString::fromStdString(archive));
         // Declined: nothing written, no message.
         h.ui.prompts.clear();
@@ -105,10 +120,69 @@ private slots:
         // Accepted: every draw of the history after the typed one.
         importInto(h, {QString::fromStdString(storico), QStringLiteral("yes")});
         QCOMPARE(h.ui.messages,
-                 QStringList{QStringLiteral("Importate 2 estrazioni nell'archivio %1.")
+                 QStringList{QStringLiteral("Importate 2 estrazioni nell'archivio %1.\n\n2 "
+                                            "estrazioni dell'archivio hanno una data.")
                                  .arg(QString::fromStdString(archive))});
         QCOMPARE(h.list(1)->count(), 60);
         QCOMPARE(h.rows(1).first(), QStringLiteral("1"));
+    }
+
+    // The week's draw typed by hand with one number wrong, then a history that holds it: the
+    // import names the difference and asks; declined, nothing changes; accepted, the history's
+    // draw takes its place and the archive as it was is kept beside it.
+    void aTypedDrawThatDiffersAsksBeforeTakingTheHistorys() {
+        writeBytes(storico, letteredHistory("AB"));
+        const QString name = QString::fromStdString(archive);
+        Form1Harness h(name);
+        importInto(h, {QString::fromStdString(storico)});
+        const std::vector<archive::Record> official =
+            history::toRecords(history::parse(letteredHistory("ABC")));
+        QStringList answers;
+        for (int w = 0; w < 10; ++w)
+            for (int p = 0; p < 5; ++p)
+                answers << QString::fromStdString(official[20 + w][p]);
+        answers[5 * 3 + 1] = QStringLiteral("90"); // Genova's second number
+        h.ui.answer(answers);
+        h.click("Command1");
+        const std::string typed = readBytes(archive);
+        writeBytes(storico, letteredHistory("ABCD"));
+        const QString question =
+            QStringLiteral("1 estrazioni dell'archivio %1 differiscono dallo storico scelto. La "
+                           "prima \u00e8 l'estrazione 3, del %2: su Genova l'archivio ha %3, lo "
+                           "storico %4. Lo storico fornito con Drumo comincia il 7 gennaio 1939: "
+                           "un archivio cominciato prima ne differisce.\n\nPrendere le "
+                           "estrazioni dello storico al posto di quelle che differiscono? Una "
+                           "copia dell'archivio com'\u00e8 ora resta accanto ad esso.")
+                .arg(name, dayText(std::string("2020/01/04")),
+                     answers.mid(15, 5).join(QLatin1Char(' ')),
+                     QString::fromStdString(official[23][0] + " " + official[23][1] + " " +
+                                            official[23][2] + " " + official[23][3] + " " +
+                                            official[23][4]));
+        h.ui.prompts.clear();
+        h.ui.messages.clear();
+        importInto(h, {QString::fromStdString(storico), QStringLiteral("no")});
+        QCOMPARE(h.ui.prompts, (QStringList{kCaption, question}));
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(readBytes(archive), typed);
+
+        importInto(h, {QString::fromStdString(storico), QStringLiteral("yes")});
+        QCOMPARE(h.ui.messages.size(), 1);
+        QVERIFY2(h.ui.messages[0].startsWith(QStringLiteral("Sostituite 1 estrazioni "
+                                                            "dell'archivio con quelle dello "
+                                                            "storico; l'archivio com'era \u00e8 "
+                                                            "conservato in ")),
+                 qPrintable(h.ui.messages[0]));
+        QVERIFY2(h.ui.messages[0].endsWith(
+                     QStringLiteral(
+                         "Importate 1 estrazioni nell'archivio %1.\n\n4 estrazioni dell'archivio "
+                         "hanno una data.")
+                         .arg(name)),
+                 qPrintable(h.ui.messages[0]));
+        std::string ABCD;
+        for (const archive::Record& r : history::toRecords(history::parse(letteredHistory("ABCD"))))
+            ABCD += archive::formatRecord(r);
+        QCOMPARE(readBytes(archive), ABCD);
+        QCOMPARE(h.list(2)->row(2 * 23), QString::fromStdString(official[23][1]));
     }
 
     void refusalsSayWhyAndLeaveTheArchive() {

@@ -1,6 +1,9 @@
 // drumo-archive run as a program, as users run it: on Linux, and on Windows under Wine, where
 // the import replaces an archive that it holds locked, and names are UTF-16 to the system.
+#include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "Dates.h"
+#include "History.h"
 #include "HistoryCounts.h"
 #include "Spawn.h"
 #include "TempDir.h"
@@ -16,6 +19,18 @@
 #include <thread>
 
 namespace {
+
+// Each whole draw's date as the archive's companion gives it, empty for none.
+std::vector<std::string> datesOf(const std::string& path) {
+    dates::DrawDates dates(archive::FileOps::native().resolve(path));
+    archive::ArchiveReader reader(path);
+    while (!reader.atEnd())
+        dates.add(reader.readRecordView());
+    std::vector<std::string> days;
+    for (std::uint64_t d = 1; d <= dates.draws(); ++d)
+        days.push_back(dates.day(d) ? dates.day(d)->text() : std::string());
+    return days;
+}
 
 struct ToolRun {
     int code = -1;
@@ -130,6 +145,11 @@ TEST_F(ArchiveToolRun, AKilledImportNeverLeavesTheArchiveMissing) {
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - begun);
     const std::string done = readBytes(a);
+    std::vector<std::string> days;
+    for (const history::Draw& draw : history::parse(readBytes(DRUMO_HISTORY)))
+        days.push_back(draw.date());
+    ASSERT_EQ(datesOf(a).size(), 2000 + days.size());
+    ASSERT_EQ(datesOf(a).back(), days.back());
     std::mt19937 random(20261225);
     int unchanged = 0, whole = 0;
     for (int i = 0; i < 40; ++i) {
@@ -147,6 +167,12 @@ TEST_F(ArchiveToolRun, AKilledImportNeverLeavesTheArchiveMissing) {
         ASSERT_TRUE(after == old || after == done)
             << "run " << i << ": " << after.size() << " bytes";
         (after == old ? unchanged : whole)++;
+        // Killed while its dates are written too, the archive's draws have the right ones or
+        // none: the typed draws none, the history's their own.
+        const std::vector<std::string> dated = datesOf(a);
+        for (std::size_t d = 0; d < dated.size(); ++d)
+            ASSERT_TRUE(dated[d].empty() || (d >= 2000 && dated[d] == days[d - 2000]))
+                << "run " << i << ": draw " << d + 1 << " dated " << dated[d];
     }
     // Both outcomes were met, so the kills did land inside the import.
     EXPECT_GT(unchanged, 0);
@@ -154,9 +180,10 @@ TEST_F(ArchiveToolRun, AKilledImportNeverLeavesTheArchiveMissing) {
     writeBytes(a, old);
     ASSERT_EQ(tool({"import", "--all", DRUMO_HISTORY, a}).code, 0);
     EXPECT_EQ(readBytes(a), done);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_EQ(entry.path().filename().string().rfind("a.txt.", 0), std::string::npos)
-            << entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("a.txt.", 0) == std::string::npos || name == "a.txt.dates") << name;
+    }
 }
 
 } // namespace

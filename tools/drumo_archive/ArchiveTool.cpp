@@ -35,10 +35,12 @@ using tool::Reading;
 
 const char* kUsage =
     "usage: drumo-archive COMMAND ...\n"
-    "  import HISTORY ARCHIVE [--since YYYY/MM/DD] [--all]\n"
+    "  import HISTORY ARCHIVE [--since YYYY/MM/DD] [--all | --replace]\n"
     "                       append the draws of the public history that follow ARCHIVE's last\n"
-    "                       one (--all: every draw), ten records a draw, all or nothing;\n"
-    "                       HISTORY - reads standard input\n"
+    "                       one, ten records a draw, all or nothing, and date those it holds;\n"
+    "                       --replace takes the history's draws for those that differ from\n"
+    "                       them; --all appends every draw to an archive the history does not\n"
+    "                       know; HISTORY - reads standard input\n"
     "  repair ARCHIVE       cut a damaged or partial tail back to the last whole draw\n"
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails and\n"
@@ -93,7 +95,7 @@ struct CommandOptions {
     std::set<std::string> flags;
 };
 const std::map<std::string, CommandOptions> kCommands = {
-    {"import", {{"--since"}, {"--all"}}},
+    {"import", {{"--since"}, {"--all", "--replace"}}},
     {"stats", {{"--wheel", "--format", "--last", "--separator"}, {"--pairs"}}},
     {"ticket",
      {{"--numbers", "--wheels", "--bets", "--stake", "--last", "--from", "--draws", "--format",
@@ -307,8 +309,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             if (since != parsed.values.end() && !history::isDate(date))
                 return usage(err, "--since takes a real date as YYYY/MM/DD, not " +
                                       history::excerpt(date));
+            if (parsed.flags.count("--all") && parsed.flags.count("--replace"))
+                return usage(err, "--all and --replace do not go together");
             return tool::importHistory(operands[0], operands[1], date,
-                                       parsed.flags.count("--all") > 0, out, err);
+                                       parsed.flags.count("--all") > 0,
+                                       parsed.flags.count("--replace") > 0, out, err);
         }
         if (operands.size() != 1)
             return usage(err, command + " takes one ARCHIVE");
