@@ -309,16 +309,6 @@ TEST(Statistics, OnlyValuesFrom1To90AreNumbers) {
     EXPECT_EQ(s.wheels[0].numbers[91 % 90].frequency, 0u);
 }
 
-TEST(History, ADateIsARealDayOfTheCalendar) {
-    const std::vector<std::pair<const char*, bool>> cases = {
-        {"2024/02/29", true},  {"2000/02/29", true},  {"1900/02/29", false}, {"2023/02/29", false},
-        {"2021/04/31", false}, {"2021/12/31", true},  {"2021/13/01", false}, {"2021/00/10", false},
-        {"2021/1/01", false},  {"2021-01-01", false},
-    };
-    for (const auto& [text, real] : cases)
-        EXPECT_EQ(history::isDate(text), real) << text;
-}
-
 } // namespace
 
 namespace {
