@@ -40,10 +40,11 @@ inline constexpr int kNumbers = 90;
 inline constexpr int kPairs = kNumbers * (kNumbers - 1) / 2; // 4,005
 
 // The headers of the figures as CSV, the tool's and the statistics window's alike.
+// ultima_uscita is the date of the last appearance, YYYY/MM/DD, empty when it is not known.
 inline constexpr std::string_view kNumbersCsvHeader =
-    "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo";
+    "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita";
 inline constexpr std::string_view kPairsCsvHeader =
-    "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo";
+    "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita";
 
 // The index of the pair a < b among the 4,005 in increasing order: (1, 2), (1, 3) .. (89, 90).
 constexpr int pairIndex(int a, int b) {

@@ -111,8 +111,20 @@ std::pair<std::uint64_t, std::uint64_t> drawsOf(const Range& range, std::uint64_
 }
 
 Result check(const Ticket& t, const Range& range, const stats::DrawLog& log) {
+    const auto [first, last] = drawsOf(range, log.wholeDraws());
+    std::vector<std::uint64_t> chosen;
+    chosen.reserve(static_cast<std::size_t>(last - first + 1));
+    for (std::uint64_t d = first; d <= last; ++d)
+        chosen.push_back(d);
+    return check(t, chosen, log);
+}
+
+Result check(const Ticket& t, const std::vector<std::uint64_t>& chosen, const stats::DrawLog& log) {
     Result result;
-    std::tie(result.firstDraw, result.lastDraw) = drawsOf(range, log.wholeDraws());
+    if (!chosen.empty()) {
+        result.firstDraw = chosen.front();
+        result.lastDraw = chosen.back();
+    }
     std::array<bool, stats::kNumbers + 1> played{};
     for (const int n : t.numbers)
         played[static_cast<std::size_t>(n)] = true;
@@ -120,7 +132,7 @@ Result check(const Ticket& t, const Range& range, const stats::DrawLog& log) {
     const auto wheels = static_cast<std::int64_t>(t.wheels.size());
     std::vector<int> sortedWheels = t.wheels;
     std::sort(sortedWheels.begin(), sortedWheels.end());
-    for (std::uint64_t d = result.firstDraw; d <= result.lastDraw; ++d) {
+    for (const std::uint64_t d : chosen) {
         const stats::DrawNumbers* draw = log.draw(d);
         if (!draw)
             continue;

@@ -29,7 +29,9 @@ inline constexpr std::array<std::string_view, kBets> kBetNames = {"estratto", "a
 inline constexpr std::array<std::int64_t, kBets> kMultiplierThousandths = {
     11'232, 250'000, 4'500'000, 120'000'000, 6'000'000'000};
 // One row per winning bet on a wheel of a draw, the tool's and the window's alike.
-inline constexpr std::string_view kCsvHeader = "estrazione,ruota,usciti,sorte,combinazioni,vincita";
+// `data` is the draw's date, YYYY/MM/DD, empty when it is not known.
+inline constexpr std::string_view kCsvHeader =
+    "estrazione,data,ruota,usciti,sorte,combinazioni,vincita";
 // The largest stake taken, in cents: every win then fits in 64 bits.
 inline constexpr std::int64_t kMaxStakeCents = 1'000'000;
 
@@ -105,6 +107,9 @@ std::pair<std::uint64_t, std::uint64_t> drawsOf(const Range& range, std::uint64_
 
 // The ticket checked over the range of the log's whole draws; both must be right.
 Result check(const Ticket& ticket, const Range& range, const stats::DrawLog& draws);
+// Over those of the log's whole draws, in archive order (the dated ones between two days).
+Result check(const Ticket& ticket, const std::vector<std::uint64_t>& chosen,
+             const stats::DrawLog& draws);
 
 // "12.50": euros with two decimals and a point.
 std::string euros(std::int64_t cents);

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "CsvForm.h"
+#include "Dates.h"
 #include "Euros.h"
 #include "FullPath.h"
 #include "History.h"
@@ -45,12 +46,16 @@ const char* kUsage =
     "  dump ARCHIVE         print each record as a JSON array of five strings\n"
     "  check ARCHIVE        count records and draws, and say where reading fails and\n"
     "                       where the first value that is not a lotto number is\n"
-    "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N] [--format text|csv|json]\n"
+    "  dates ARCHIVE [--format text|csv]\n"
+    "                       each whole draw's date, as the archive's companion gives it\n"
+    "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N | --since DAY --until DAY]\n"
+    "        [--format text|csv|json]\n"
     "        [--separator ,|;]  ; for the CSV Italian spreadsheets read (decimals with a comma)\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
     "                       each wheel, over every draw or the last N\n"
     "  ticket ARCHIVE --numbers N,N.. --wheels NAME,..|Tutte --bets estratto|ambo|terno|\n"
-    "         quaterna|cinquina,.. --stake EUROS (--last N | --from K --draws N)\n"
+    "         quaterna|cinquina,.. --stake EUROS (--last N | --from K --draws N |\n"
+    "         --since YYYY/MM/DD --until YYYY/MM/DD)\n"
     "         [--format text|csv|json [--separator ,|;]]\n"
     "                       what the ticket would have won over those draws (gross)\n"
     "  --help, --version    -- ends the options, for names that start with -\n"
@@ -96,11 +101,13 @@ struct CommandOptions {
 };
 const std::map<std::string, CommandOptions> kCommands = {
     {"import", {{"--since"}, {"--all", "--replace"}}},
-    {"stats", {{"--wheel", "--format", "--last", "--separator"}, {"--pairs"}}},
+    {"stats",
+     {{"--wheel", "--format", "--last", "--separator", "--since", "--until"}, {"--pairs"}}},
     {"ticket",
      {{"--numbers", "--wheels", "--bets", "--stake", "--last", "--from", "--draws", "--format",
-       "--separator"},
+       "--separator", "--since", "--until"},
       {}}},
+    {"dates", {{"--format"}, {}}},
     {"dump", {}},
     {"check", {}},
     {"repair", {}},
@@ -164,6 +171,23 @@ std::string stakeFault(money::Fault fault) {
     return "not an amount";
 }
 
+// --since and --until, as days; a problem for the usage message when one is not a real date.
+std::optional<std::string> dateRange(const Parsed& parsed, std::optional<dates::Day>& since,
+                                     std::optional<dates::Day>& until) {
+    for (const auto& [option, day] : {std::pair{"--since", &since}, std::pair{"--until", &until}}) {
+        const auto found = parsed.values.find(option);
+        if (found == parsed.values.end())
+            continue;
+        *day = dates::parseDay(found->second);
+        if (!*day)
+            return std::string(option) + " takes a real date as YYYY/MM/DD, not " +
+                   history::excerpt(found->second);
+    }
+    if (since && until && *until < *since)
+        return "--until " + until->text() + " comes before --since " + since->text();
+    return std::nullopt;
+}
+
 std::optional<tool::Format> formatNamed(const Parsed& parsed, std::string& wrong) {
     const auto format = parsed.values.find("--format");
     if (format == parsed.values.end() || format->second == "text")
@@ -222,10 +246,18 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
         return usage(err, "wrong ticket: " + *problem);
 
     ticket::Range range;
+    std::optional<dates::Day> since, until;
+    if (const auto wrong = dateRange(parsed, since, until))
+        return usage(err, *wrong);
     const auto count = [&](const char* option) -> std::optional<std::uint64_t> {
         return value(option) ? positive(*value(option)) : std::nullopt;
     };
-    if (value("--last") && !value("--from") && !value("--draws")) {
+    if ((since || until) && !value("--last") && !value("--from") && !value("--draws")) {
+        // The dated draws between the two days.
+    } else if (since || until) {
+        return usage(err,
+                     "ticket takes either --last N, --from K --draws N, or --since and --until");
+    } else if (value("--last") && !value("--from") && !value("--draws")) {
         if (!count("--last"))
             return usage(err, "--last takes a number of draws, 1 or more");
         range.count = *count("--last");
@@ -235,13 +267,14 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
         range.first = *count("--from");
         range.count = *count("--draws");
     } else {
-        return usage(err, "ticket takes either --last N or --from K --draws N");
+        return usage(err,
+                     "ticket takes either --last N, --from K --draws N, or --since and --until");
     }
     std::string wrong;
     const std::optional<tool::Format> format = formatNamed(parsed, wrong);
     if (!format)
         return usage(err, wrong);
-    return tool::checkTicket(path, t, range, *format, out, err);
+    return tool::checkTicket(path, t, range, since, until, *format, out, err);
 }
 
 int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std::ostream& err) {
@@ -269,6 +302,10 @@ int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std:
                                   history::excerpt(last->second));
         request.lastDraws = *draws;
     }
+    if (const auto wrong = dateRange(parsed, request.since, request.until))
+        return usage(err, *wrong);
+    if (request.lastDraws > 0 && (request.since || request.until))
+        return usage(err, "stats takes --last N or --since and --until, not both");
     return tool::statistics(request, out, err);
 }
 
@@ -321,6 +358,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return tool::dumpArchive(operands[0], out, err);
         if (command == "check")
             return tool::checkArchive(operands[0], out, err);
+        if (command == "dates") {
+            std::string wrong;
+            const std::optional<tool::Format> format = formatNamed(parsed, wrong);
+            if (!format || *format == tool::Format::Json)
+                return usage(err, format ? "--format takes text or csv for dates" : wrong);
+            return tool::listDates(operands[0], *format, out, err);
+        }
         if (command == "repair")
             return tool::repairArchive(operands[0], out, err);
         // --separator ";" gives the CSV as Italian spreadsheets read it.

@@ -2,8 +2,8 @@
 #include "ImportCommand.h"
 
 #include "HistoryImport.h"
-#include "Wheels.h"
 #include "ToolCommon.h"
+#include "Wheels.h"
 
 #include <ostream>
 
@@ -12,8 +12,8 @@ namespace {
 
 using Outcome = archive::ImportResult::Outcome;
 
-void reportDates(const archive::ImportResult& r, const std::string& archiveName,
-                 std::ostream& out, std::ostream& err) {
+void reportDates(const archive::ImportResult& r, const std::string& archiveName, std::ostream& out,
+                 std::ostream& err) {
     if (r.datesUnwritten)
         err << "drumo-archive: " << archiveName
             << ": note: the draws' dates could not be written beside it\n";
@@ -52,9 +52,8 @@ int report(const archive::ImportResult& r, const std::string& historyPath,
         reportDates(r, archiveName, out, err);
         return kOk;
     case Outcome::NothingNew:
-        out << "no new draws: " << archiveName << " already holds the last draw of "
-            << historyName << (r.historyLastDate.empty() ? "" : ", of " + r.historyLastDate)
-            << "\n";
+        out << "no new draws: " << archiveName << " already holds the last draw of " << historyName
+            << (r.historyLastDate.empty() ? "" : ", of " + r.historyLastDate) << "\n";
         reportDates(r, archiveName, out, err);
         return kOk;
     case Outcome::NotFound:
@@ -75,8 +74,8 @@ int report(const archive::ImportResult& r, const std::string& historyPath,
                     std::to_string(r.differences) + " of its draws differ from " + historyName +
                         ", the first draw " + std::to_string(d.draw) + " of " + d.date + " on " +
                         std::string(archive::kWheelNames[static_cast<std::size_t>(d.wheel)]) +
-                        ": " + (d.archive.empty() ? "nothing" : d.archive) +
-                        " in the archive, " + (d.history.empty() ? "nothing" : d.history) +
+                        ": " + (d.archive.empty() ? "nothing" : d.archive) + " in the archive, " +
+                        (d.history.empty() ? "nothing" : d.history) +
                         " in the history; nothing imported; --replace takes the history's "
                         "draws for them, keeping a copy of the archive beside it",
                     kBadData);

@@ -1,6 +1,7 @@
 // dump and check, the two commands that only read an archive.
 #include "Inspect.h"
 
+#include "Dates.h"
 #include "DrawMark.h"
 #include "FileOps.h"
 #include "ToolCommon.h"
@@ -112,12 +113,45 @@ int dumpArchive(const std::string& path, std::ostream& out, std::ostream& err) {
     return finishOutput(out, err, kOk);
 }
 
+int listDates(const std::string& path, Format format, std::ostream& out, std::ostream& err) {
+    archive::FileOps& ops = archive::FileOps::native();
+    dates::DrawDates dates(ops.resolve(path));
+    const Reading reading = readArchive(path, [&](std::size_t, const archive::RecordView& record) {
+        dates.add(record);
+        return true;
+    });
+    if (format == Format::Csv)
+        out << "estrazione,data\n";
+    for (std::uint64_t d = 1; d <= dates.draws(); ++d) {
+        const std::optional<dates::Day> day = dates.day(d);
+        if (format == Format::Csv)
+            out << d << "," << (day ? day->text() : "") << "\n";
+        else
+            out << d << " " << (day ? day->text() : "-") << "\n";
+    }
+    if (reading.failure) {
+        reportReadFailure(err, path, reading);
+        return finishOutput(out, err, kBadData);
+    }
+    return finishOutput(out, err, kOk);
+}
+
 int checkArchive(const std::string& path, std::ostream& out, std::ostream& err) {
-    // The figures' own count of what they leave out, at the least cost: no numbers, no pairs,
-    // each record read as numbers straight from its bytes.
+    archive::FileOps& ops = archive::FileOps::native();
+    // The dates need the values; without a companion to check them against, each record is
+    // read as numbers straight from its bytes, the figures' own count of what they leave out
+    // at the least cost: no numbers, no pairs.
+    const bool dated = ops.exists(dates::companionPath(ops.resolve(path)));
+    dates::DrawDates dates = dated ? dates::DrawDates(ops.resolve(path)) : dates::DrawDates();
     stats::StatisticsBuilder figures(false, false, false);
     const Reading reading = readEachRecord(path, [&](std::size_t, archive::ArchiveReader& reader) {
-        figures.addNext(reader);
+        if (dated) {
+            const archive::RecordView& record = reader.readRecordView();
+            figures.add(record);
+            dates.add(record);
+        } else {
+            figures.addNext(reader);
+        }
         return true;
     });
     const std::size_t count = reading.count;
@@ -126,8 +160,9 @@ int checkArchive(const std::string& path, std::ostream& out, std::ostream& err) 
         << "complete draws: " << count / archive::kWheels << "\n"
         << "multiple of ten: " << (count % archive::kWheels == 0 ? "yes" : "no") << "\n"
         << "values not lotto numbers: "
-        << notNumbersText(counted.notNumbers(), counted.firstNotNumber()) << "\n";
-    archive::FileOps& ops = archive::FileOps::native();
+        << notNumbersText(counted.notNumbers(), counted.firstNotNumber()) << "\n"
+        << "draws with a date: " << dates.dated() << " (in "
+        << dates::companionPath(ops.resolve(path)) << ")\n";
     if (const std::string mark = archive::drawMarkPath(ops.resolve(path)); ops.exists(mark))
         out << "draw entry: under way, or interrupted: " << mark
             << " (the next writer cuts off what it proves to be an interrupted draw)\n";

@@ -1,6 +1,8 @@
 // The stats command: the statistics core's figures as text, CSV or JSON.
 #include "Stats.h"
 
+#include "DrawSelection.h"
+#include "FileOps.h"
 #include "History.h"
 #include "Statistics.h"
 #include "ToolCommon.h"
@@ -17,40 +19,48 @@ std::string wheelName(int wheel) {
                : std::string(archive::kWheelNames[static_cast<std::size_t>(wheel)]);
 }
 
-// One row of figures, in the request's format; `first` for the first row of a wheel.
+// One row of figures, in the request's format; `first` for the first row of a wheel. `last`
+// is the date of the last appearance, YYYY/MM/DD, or empty when it is not known.
 void writeRow(std::ostream& out, Format format, const std::string& wheel, int a, int b,
-              std::uint64_t frequency, std::uint64_t current, std::uint64_t longest, bool first) {
+              std::uint64_t frequency, std::uint64_t current, std::uint64_t longest,
+              const std::string& last, bool first) {
     const auto f = static_cast<unsigned long long>(frequency);
     const auto d = static_cast<unsigned long long>(current);
     const auto m = static_cast<unsigned long long>(longest);
-    char line[192];
+    const char* day = last.c_str();
+    char line[224];
     const bool pair = b > 0;
     switch (format) {
     case Format::Text:
         if (pair)
-            std::snprintf(line, sizeof line, "%2d-%-3d %9llu %5llu %9llu\n", a, b, f, d, m);
+            std::snprintf(line, sizeof line, "%2d-%-3d %9llu %5llu %9llu  %s\n", a, b, f, d, m,
+                          last.empty() ? "-" : day);
         else
-            std::snprintf(line, sizeof line, "%6d %9llu %5llu %9llu\n", a, f, d, m);
+            std::snprintf(line, sizeof line, "%6d %9llu %5llu %9llu  %s\n", a, f, d, m,
+                          last.empty() ? "-" : day);
         break;
     case Format::Csv:
         if (pair)
-            std::snprintf(line, sizeof line, "%s,%d,%d,%llu,%llu,%llu\n", wheel.c_str(), a, b, f, d,
-                          m);
+            std::snprintf(line, sizeof line, "%s,%d,%d,%llu,%llu,%llu,%s\n", wheel.c_str(), a, b, f,
+                          d, m, day);
         else
-            std::snprintf(line, sizeof line, "%s,%d,%llu,%llu,%llu\n", wheel.c_str(), a, f, d, m);
+            std::snprintf(line, sizeof line, "%s,%d,%llu,%llu,%llu,%s\n", wheel.c_str(), a, f, d, m,
+                          day);
         break;
-    case Format::Json:
+    case Format::Json: {
+        const std::string lastJson = last.empty() ? "null" : "\"" + last + "\"";
         if (pair)
             std::snprintf(line, sizeof line,
                           "%s{\"numero1\":%d,\"numero2\":%d,\"frequenza\":%llu,"
-                          "\"ritardo_attuale\":%llu,\"ritardo_massimo\":%llu}",
-                          first ? "" : ",", a, b, f, d, m);
+                          "\"ritardo_attuale\":%llu,\"ritardo_massimo\":%llu,\"ultima_uscita\":%s}",
+                          first ? "" : ",", a, b, f, d, m, lastJson.c_str());
         else
             std::snprintf(line, sizeof line,
                           "%s{\"numero\":%d,\"frequenza\":%llu,\"ritardo_attuale\":%llu,"
-                          "\"ritardo_massimo\":%llu}",
-                          first ? "" : ",", a, f, d, m);
+                          "\"ritardo_massimo\":%llu,\"ultima_uscita\":%s}",
+                          first ? "" : ",", a, f, d, m, lastJson.c_str());
         break;
+    }
     }
     out << line;
 }
@@ -61,11 +71,16 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
     // Pairs are given for all wheels too, numbers only when asked; the pairs alone.
     const bool allWheels = request.wheel == stats::kAllWheels || (request.pairs && !request.wheel);
     const stats::Options options{allWheels, request.pairs, request.lastDraws, !request.pairs};
+    const bool byDate = request.since || request.until;
+    // A range needs its draws kept, and so do the pairs' last appearances.
+    const bool keep = request.lastDraws > 0 || byDate || request.pairs;
     stats::StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
-    stats::DrawLog log(static_cast<std::size_t>(request.lastDraws));
+    stats::DrawLog log(byDate ? 0 : static_cast<std::size_t>(request.lastDraws));
+    dates::DrawDates dates(archive::FileOps::native().resolve(request.archive));
     const Reading reading =
         readArchive(request.archive, [&](std::size_t, const archive::RecordView& record) {
-            if (request.lastDraws > 0)
+            dates.add(record);
+            if (keep)
                 log.add(record);
             else
                 builder.add(record);
@@ -77,9 +92,23 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
                         ", byte offset " + std::to_string(reading.failure->offset()) + ": " +
                         reading.failure->what(),
                     kBadData);
-    const stats::Statistics figures =
-        request.lastDraws > 0 ? log.statistics(options) : builder.finish();
+    stats::DatedDraws dated;
+    if (byDate)
+        dated = stats::drawsBetween(dates, request.since, request.until);
+    const stats::Statistics figures = byDate ? stats::statisticsOf(log, options, dated.draws)
+                                      : keep ? log.statistics(options)
+                                             : builder.finish();
+    // The draws the figures took, for the pairs' last appearances.
+    const std::vector<std::uint64_t> taken =
+        byDate ? dated.draws : stats::drawsFromTo(figures.firstDraw, log.wholeDraws());
+    const auto dayOf = [&](std::optional<std::uint64_t> draw) {
+        const std::optional<dates::Day> day = draw ? dates.day(*draw) : std::nullopt;
+        return day ? day->text() : std::string();
+    };
 
+    if (byDate && dated.undatedLeftOut > 0 && request.format != Format::Text)
+        err << "drumo-archive: " << request.archive << ": note: " << dated.undatedLeftOut
+            << " draws without a date, which may lie in that range, were left out\n";
     if (request.format == Format::Csv)
         out << (request.pairs ? stats::kPairsCsvHeader : stats::kNumbersCsvHeader) << "\n";
     if (request.format == Format::Json)
@@ -87,6 +116,15 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
     if (request.format == Format::Text && request.lastDraws > 0)
         out << "the last " << log.draws() - figures.firstDraw + 1 << " draws: from draw "
             << figures.firstDraw << " to " << log.draws() << "\n";
+    if (request.format == Format::Text && byDate)
+        out << dated.draws.size() << " dated draws"
+            << (request.since ? " from " + request.since->text() : std::string())
+            << (request.until ? " to " + request.until->text() : std::string())
+            << (dated.draws.empty() ? std::string()
+                                    : ": draws " + std::to_string(dated.draws.front()) + " to " +
+                                          std::to_string(dated.draws.back()))
+            << "; " << dated.undatedLeftOut
+            << " draws without a date, which may lie in that range, left out\n";
     std::uint64_t notNumbers = 0;
     std::optional<stats::Place> firstNotNumber;
     const int lastWheel = allWheels ? stats::kAllWheels : archive::kWheels - 1;
@@ -104,7 +142,8 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         switch (request.format) {
         case Format::Text:
             out << name << " (" << wheel.draws << " draws)\n"
-                << (request.pairs ? "pair  " : "number") << " frequency delay max_delay\n";
+                << (request.pairs ? "pair  " : "number")
+                << " frequency delay max_delay  last_out\n";
             break;
         case Format::Csv:
             break;
@@ -116,17 +155,20 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
             break;
         }
         if (request.pairs) {
+            const std::vector<std::uint64_t> last = stats::pairLastDraws(log, taken, w);
             for (int p = 0; p < stats::kPairs; ++p) {
                 const auto [a, b] = stats::pairAt(p);
                 const stats::PairStats& s = figures.pair(w, a, b);
+                const std::uint64_t lastDraw = last[static_cast<std::size_t>(p)];
                 writeRow(out, request.format, name, a, b, s.frequency, s.currentDelay, s.maxDelay,
+                         dayOf(lastDraw ? std::optional<std::uint64_t>(lastDraw) : std::nullopt),
                          p == 0);
             }
         } else {
             for (int n = 1; n <= stats::kNumbers; ++n) {
                 const stats::NumberStats& s = wheel.numbers[static_cast<std::size_t>(n)];
                 writeRow(out, request.format, name, n, 0, s.frequency, s.currentDelay, s.maxDelay,
-                         n == 1);
+                         dayOf(s.lastDraw), n == 1);
             }
         }
         if (request.format == Format::Json)

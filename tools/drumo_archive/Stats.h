@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dates.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -16,6 +18,8 @@ struct StatsRequest {
     Format format = Format::Text;
     bool pairs = false;
     std::uint64_t lastDraws = 0; // 0 for every draw
+    // Or the dated draws between these days, either left open.
+    std::optional<dates::Day> since, until;
 };
 
 // Frequency, current and maximum delay of each number, or of each pair, per wheel.

@@ -1,6 +1,8 @@
 // The ticket command: the core's check of a ticket, as text, CSV or JSON.
 #include "TicketCommand.h"
 
+#include "DrawSelection.h"
+#include "FileOps.h"
 #include "History.h"
 #include "ToolCommon.h"
 
@@ -22,22 +24,46 @@ std::string numbersOut(const std::vector<int>& out) {
 } // namespace
 
 int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
-                const ticket::Range& range, Format format, std::ostream& out, std::ostream& err) {
+                const ticket::Range& range, std::optional<dates::Day> since,
+                std::optional<dates::Day> until, Format format, std::ostream& out,
+                std::ostream& err) {
+    const bool byDate = since || until;
     // Only the draws the range can take are kept: the last N, or every one up to its end.
-    stats::DrawLog log(range.first == 0 ? static_cast<std::size_t>(range.count) : 0);
+    stats::DrawLog log(!byDate && range.first == 0 ? static_cast<std::size_t>(range.count) : 0);
+    dates::DrawDates dates(archive::FileOps::native().resolve(archive));
     const Reading reading = readArchive(archive, [&](std::size_t, const archive::RecordView& r) {
         log.add(r);
-        return range.first == 0 || log.wholeDraws() < range.last();
+        dates.add(r);
+        return byDate || range.first == 0 || log.wholeDraws() < range.last();
     });
-    if (reading.failure && (range.first == 0 || log.wholeDraws() < range.last()))
+    if (reading.failure && (byDate || range.first == 0 || log.wholeDraws() < range.last()))
         return fail(err, archive,
                     "reading fails at record " + std::to_string(reading.count + 1) +
                         ", byte offset " + std::to_string(reading.failure->offset()) + ": " +
                         reading.failure->what(),
                     kBadData);
-    if (const auto problem = ticket::problem(range, log.wholeDraws()))
+    stats::DatedDraws dated;
+    if (byDate) {
+        dated = stats::drawsBetween(dates, since, until);
+        if (dated.draws.empty())
+            return fail(err, archive,
+                        "no dated draw" + (since ? " from " + since->text() : std::string()) +
+                            (until ? " to " + until->text() : std::string()) + " (" +
+                            std::to_string(dates.dated()) + " of its " +
+                            std::to_string(dates.draws()) + " draws have a date)",
+                        kCannotOpen);
+    } else if (const auto problem = ticket::problem(range, log.wholeDraws())) {
         return fail(err, archive, *problem, kCannotOpen);
-    const ticket::Result result = ticket::check(ticket, range, log);
+    }
+    const ticket::Result result =
+        byDate ? ticket::check(ticket, dated.draws, log) : ticket::check(ticket, range, log);
+    const auto dayOf = [&](std::uint64_t draw) {
+        const std::optional<dates::Day> day = dates.day(draw);
+        return day ? day->text() : std::string();
+    };
+    if (byDate && dated.undatedLeftOut > 0 && format != Format::Text)
+        err << "drumo-archive: " << archive << ": note: " << dated.undatedLeftOut
+            << " draws without a date, which may lie in that range, were left out\n";
 
     const auto wheelName = [](int w) {
         return std::string(archive::kWheelNames[static_cast<std::size_t>(w)]);
@@ -47,12 +73,21 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
     };
     switch (format) {
     case Format::Text:
-        out << "draws " << result.firstDraw << " to " << result.lastDraw << "\n";
+        out << "draws " << result.firstDraw << " to " << result.lastDraw;
+        if (!dayOf(result.firstDraw).empty() || !dayOf(result.lastDraw).empty())
+            out << " (" << (dayOf(result.firstDraw).empty() ? "-" : dayOf(result.firstDraw))
+                << " to " << (dayOf(result.lastDraw).empty() ? "-" : dayOf(result.lastDraw)) << ")";
+        out << "\n";
+        if (byDate)
+            out << dated.draws.size() << " dated draws; " << dated.undatedLeftOut
+                << " draws without a date, which may lie in that range, left out\n";
         for (const ticket::WheelWin& win : result.wins)
             for (const ticket::BetWin& bet : win.bets)
-                out << "draw " << win.draw << " " << wheelName(win.wheel) << ": "
-                    << numbersOut(win.out) << ": " << betName(bet.bet) << " x" << bet.combinations
-                    << " " << ticket::euros(bet.cents) << "\n";
+                out << "draw " << win.draw
+                    << (dayOf(win.draw).empty() ? "" : " of " + dayOf(win.draw)) << " "
+                    << wheelName(win.wheel) << ": " << numbersOut(win.out) << ": "
+                    << betName(bet.bet) << " x" << bet.combinations << " "
+                    << ticket::euros(bet.cents) << "\n";
         out << "spent " << ticket::euros(result.spentCents) << ", won "
             << ticket::euros(result.wonCents)
             << " (gross: the withholding tax on wins is not computed)\n";
@@ -64,9 +99,9 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
         out << ticket::kCsvHeader << "\n";
         for (const ticket::WheelWin& win : result.wins)
             for (const ticket::BetWin& bet : win.bets)
-                out << win.draw << "," << wheelName(win.wheel) << "," << numbersOut(win.out) << ","
-                    << betName(bet.bet) << "," << bet.combinations << ","
-                    << ticket::euros(bet.cents) << "\n";
+                out << win.draw << "," << dayOf(win.draw) << "," << wheelName(win.wheel) << ","
+                    << numbersOut(win.out) << "," << betName(bet.bet) << "," << bet.combinations
+                    << "," << ticket::euros(bet.cents) << "\n";
         break;
     case Format::Json: {
         out << "{\"prima\":" << result.firstDraw << ",\"ultima\":" << result.lastDraw
@@ -74,8 +109,9 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
         bool first = true;
         for (const ticket::WheelWin& win : result.wins)
             for (const ticket::BetWin& bet : win.bets) {
-                out << (first ? "" : ",") << "\n {\"estrazione\":" << win.draw << ",\"ruota\":\""
-                    << wheelName(win.wheel) << "\",\"usciti\":[";
+                out << (first ? "" : ",") << "\n {\"estrazione\":" << win.draw << ",\"data\":"
+                    << (dayOf(win.draw).empty() ? "null" : "\"" + dayOf(win.draw) + "\"")
+                    << ",\"ruota\":\"" << wheelName(win.wheel) << "\",\"usciti\":[";
                 for (std::size_t i = 0; i < win.out.size(); ++i)
                     out << (i ? "," : "") << win.out[i];
                 out << "],\"sorte\":\"" << betName(bet.bet)
