@@ -1,5 +1,6 @@
 #include "ArchiveTool.h"
 #include "ArchiveReader.h"
+#include "FileOps.h"
 #include "HistoryCounts.h"
 #include "Statistics.h"
 #include "TempDir.h"
@@ -124,15 +125,18 @@ TEST_F(ArchiveTool, CheckCountsRecordsAndDraws) {
     ASSERT_EQ(tool({"import", history, archive}).code, 0);
     ToolRun run = tool({"check", archive});
     EXPECT_EQ(run.code, 0);
+    const std::string dates =
+        "draws with a date: 3 (in " + archive::FileOps::native().resolve(archive) + ".dates)\n";
     EXPECT_EQ(run.out, "records: 30\ncomplete draws: 3\nmultiple of ten: yes\n"
-                       "values not lotto numbers: 0\n");
+                       "values not lotto numbers: 0\n" +
+                           dates);
 
     writeBytes(archive, readBytes(archive) + "1,2,3,4,5\r\n1,2");
     run = tool({"check", archive});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "records: 31\ncomplete draws: 3\nmultiple of ten: no\n"
-                       "values not lotto numbers: 0\n"
-                       "reading fails at: record 32, byte offset " +
+                       "values not lotto numbers: 0\n" +
+                           dates + "reading fails at: record 32, byte offset " +
                            std::to_string(readBytes(archive).size() - 3) + "\n");
 }
 
@@ -143,16 +147,19 @@ TEST_F(ArchiveTool, StatsGivesFrequencyAndDelay) {
     ASSERT_EQ(run.code, 0) << run.err;
     std::map<int, std::pair<int, int>> table;
     std::map<int, int> longest;
+    std::map<int, std::string> dates;
     std::istringstream lines(run.out);
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "Bari (4 draws)");
     std::getline(lines, line);
-    EXPECT_EQ(line, "number frequency delay max_delay");
+    EXPECT_EQ(line, "number frequency delay max_delay  last_out");
     int n, frequency, delay, maxDelay;
-    while (lines >> n >> frequency >> delay >> maxDelay) {
+    std::string lastOut;
+    while (lines >> n >> frequency >> delay >> maxDelay >> lastOut) {
         table[n] = {frequency, delay};
         longest[n] = maxDelay;
+        dates[n] = lastOut;
     }
     EXPECT_EQ(longest[1], 2);  // after the second draw, to the end
     EXPECT_EQ(longest[70], 2); // the two draws before its first appearance
@@ -163,6 +170,11 @@ TEST_F(ArchiveTool, StatsGivesFrequencyAndDelay) {
     EXPECT_EQ(table[5], std::make_pair(2, 0));
     EXPECT_EQ(table[70], std::make_pair(1, 1));
     EXPECT_EQ(table[90], std::make_pair(0, 4));
+    // The date of the last appearance; the draw after the history's has none.
+    EXPECT_EQ(dates[1], "2020/01/04");
+    EXPECT_EQ(dates[70], "2020/01/07");
+    EXPECT_EQ(dates[5], "-");
+    EXPECT_EQ(dates[90], "-");
     EXPECT_NE(run.out.find("values skipped (not a number from 1 to 90): 4, the first in draw 4, "
                            "Bari (record 31)\n"),
               std::string::npos);
@@ -190,10 +202,10 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
     ASSERT_EQ(rows.size(), 91u);
-    EXPECT_EQ(rows[0], "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo");
-    EXPECT_EQ(rows[1], "Bari,1,2,1,1");
-    EXPECT_EQ(rows[70], "Bari,70,1,0,2");
-    EXPECT_EQ(rows[90], "Bari,90,0,3,3");
+    EXPECT_EQ(rows[0], "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita");
+    EXPECT_EQ(rows[1], "Bari,1,2,1,1,2020/01/04");
+    EXPECT_EQ(rows[70], "Bari,70,1,0,2,2020/01/07");
+    EXPECT_EQ(rows[90], "Bari,90,0,3,3,");
     // Every wheel, in order, ninety rows each.
     std::istringstream all(tool({"stats", archive, "--format", "csv"}).out);
     std::vector<std::string> wheels;
@@ -209,12 +221,12 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
     ASSERT_EQ(json.code, 0) << json.err;
     EXPECT_EQ(json.out.rfind("[\n {\"ruota\":\"Bari\",\"estrazioni\":3,\"non_numeri\":0,"
                              "\"numeri\":[{\"numero\":1,\"frequenza\":2,\"ritardo_attuale\":1,"
-                             "\"ritardo_massimo\":1},",
+                             "\"ritardo_massimo\":1,\"ultima_uscita\":\"2020/01/04\"},",
                              0),
               0u)
         << json.out.substr(0, 200);
     EXPECT_NE(json.out.find("{\"numero\":90,\"frequenza\":0,\"ritardo_attuale\":3,"
-                            "\"ritardo_massimo\":3}]}\n]\n"),
+                            "\"ritardo_massimo\":3,\"ultima_uscita\":null}]}\n]\n"),
               std::string::npos);
 }
 
@@ -228,13 +240,14 @@ TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
     ASSERT_EQ(rows.size(), 1u + 11 * 4005);
-    EXPECT_EQ(rows[0], "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo");
-    EXPECT_EQ(rows[1], "Bari,1,2,1,2,2");
-    EXPECT_EQ(rows[2], "Bari,1,3,1,2,2");
-    EXPECT_EQ(rows[4005], "Bari,89,90,0,3,3");
-    EXPECT_EQ(rows[4005 + 1], "Cagliari,1,2,0,1,1");
-    EXPECT_EQ(rows[10 * 4005 + 1], "Tutte,1,2,1,2,2");
-    EXPECT_EQ(rows[10 * 4005 + pairRow(60, 61) + 1], "Tutte,60,61,1,1,1");
+    EXPECT_EQ(rows[0],
+              "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita");
+    EXPECT_EQ(rows[1], "Bari,1,2,1,2,2,2020/01/02");
+    EXPECT_EQ(rows[2], "Bari,1,3,1,2,2,2020/01/02");
+    EXPECT_EQ(rows[4005], "Bari,89,90,0,3,3,");
+    EXPECT_EQ(rows[4005 + 1], "Cagliari,1,2,0,1,1,");
+    EXPECT_EQ(rows[10 * 4005 + 1], "Tutte,1,2,1,2,2,2020/01/02");
+    EXPECT_EQ(rows[10 * 4005 + pairRow(60, 61) + 1], "Tutte,60,61,1,1,1,2020/01/04");
 
     struct Case {
         std::vector<std::string> args;
@@ -242,16 +255,22 @@ TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     };
     const std::vector<Case> cases = {
         // The last draw alone: Bari's 70 .. 74.
-        {{"--last", "1", "--wheel", "Bari", "--format", "csv"}, "Bari,70,1,0,0"},
-        {{"--last", "1", "--wheel", "Bari", "--format", "csv"}, "Bari,1,0,1,1"},
+        {{"--last", "1", "--wheel", "Bari", "--format", "csv"}, "Bari,70,1,0,0,2020/01/07"},
+        {{"--last", "1", "--wheel", "Bari", "--format", "csv"}, "Bari,1,0,1,1,\n"},
         // The last two: Bari 1 60 61 62 63, then 70 .. 74; Cagliari counts none of them.
-        {{"--last", "2", "--wheel", "BA", "--format", "csv"}, "Bari,1,1,1,1"},
+        {{"--last", "2", "--wheel", "BA", "--format", "csv"}, "Bari,1,1,1,1,2020/01/04"},
         {{"--last", "2", "--wheel", "Cagliari"}, "Cagliari (0 draws)"},
-        {{"--last", "2", "--pairs", "--wheel", "Tutte", "--format", "csv"}, "Tutte,64,65,1,1,1"},
-        {{"--last", "99", "--wheel", "tutte", "--format", "csv"}, "Tutte,1,2,1,1"},
+        {{"--last", "2", "--pairs", "--wheel", "Tutte", "--format", "csv"},
+         "Tutte,64,65,1,1,1,2020/01/04"},
+        {{"--last", "99", "--wheel", "tutte", "--format", "csv"}, "Tutte,1,2,1,1,2020/01/04"},
+        // By dates: the two draws from 2020/01/03 on, as --last 2.
+        {{"--since", "2020/01/03", "--wheel", "BA", "--format", "csv"}, "Bari,1,1,1,1,2020/01/04"},
+        {{"--until", "2020/01/04", "--wheel", "BA", "--format", "csv"}, "Bari,70,0,2,2,\n"},
+        {{"--since", "2020/01/03", "--until", "2020/01/06", "--wheel", "BA"},
+         "1 dated draws from 2020/01/03 to 2020/01/06: draws 2 to 2; 0 draws without a date"},
         {{"--last", "2", "--pairs", "--wheel", "Bari", "--format", "json"},
          "{\"numero1\":70,\"numero2\":74,\"frequenza\":1,\"ritardo_attuale\":0,"
-         "\"ritardo_massimo\":1}"},
+         "\"ritardo_massimo\":1,\"ultima_uscita\":\"2020/01/07\"}"},
         {{"--last", "2"}, "the last 2 draws: from draw 2 to 3"},
     };
     for (const Case& c : cases) {
@@ -276,21 +295,22 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         tool({"ticket", archive, "--numbers", "1,2,60", "--wheels", "Bari,FI", "--bets",
               "estratto,Ambo", "--stake", "1,5", "--last", "3", "--format", "csv"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "estrazione,ruota,usciti,sorte,combinazioni,vincita\n"
-                       "1,Bari,1 2,estratto,2,5.62\n"
-                       "1,Bari,1 2,ambo,1,62.50\n"
-                       "2,Bari,1 60,estratto,2,5.62\n"
-                       "2,Bari,1 60,ambo,1,62.50\n");
+    EXPECT_EQ(run.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita\n"
+                       "1,2020/01/02,Bari,1 2,estratto,2,5.62\n"
+                       "1,2020/01/02,Bari,1 2,ambo,1,62.50\n"
+                       "2,2020/01/04,Bari,1 60,estratto,2,5.62\n"
+                       "2,2020/01/04,Bari,1 60,ambo,1,62.50\n");
     const ToolRun text = tool({"ticket", archive, "--numbers", "70", "--wheels", "Tutte", "--bets",
                                "estratto", "--stake", "10", "--from", "2", "--draws", "2"});
     ASSERT_EQ(text.code, 0) << text.err;
-    EXPECT_EQ(text.out, "draws 2 to 3\n"
-                        "draw 3 Bari: 70: estratto x1 11.23\n"
+    EXPECT_EQ(text.out, "draws 2 to 3 (2020/01/04 to 2020/01/07)\n"
+                        "draw 3 of 2020/01/07 Bari: 70: estratto x1 11.23\n"
                         "spent 20.00, won 11.23 (gross: the withholding tax on wins is not "
                         "computed)\n");
     const ToolRun json = tool({"ticket", archive, "--numbers", "70", "--wheels", "BA", "--bets",
                                "estratto", "--stake", "1", "--last", "1", "--format", "json"});
-    EXPECT_NE(json.out.find("{\"estrazione\":3,\"ruota\":\"Bari\",\"usciti\":[70],"
+    EXPECT_NE(json.out.find("{\"estrazione\":3,\"data\":\"2020/01/07\",\"ruota\":\"Bari\","
+                            "\"usciti\":[70],"
                             "\"sorte\":\"estratto\",\"combinazioni\":1,\"vincita\":11.23}"),
               std::string::npos)
         << json.out;
@@ -311,7 +331,10 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         {{"--numbers", "1,2", "--stake", "0.505"}, "more than two decimals"},
         {{"--numbers", "1,2", "--stake", "10.000,01"}, "at most 10000.00 euros"},
         {{"--numbers", "1,2", "--last", "4"}, "holds only 3 whole draws"},
-        {{"--numbers", "1,2", "--from", "3"}, "either --last N or --from K --draws N"},
+        {{"--numbers", "1,2", "--from", "3"}, "either --last N, --from K --draws N, or --since"},
+        {{"--numbers", "1,2", "--since", "2020/02/30"}, "--since takes a real date"},
+        {{"--numbers", "1,2", "--since", "2020/01/05", "--until", "2020/01/03"},
+         "--until 2020/01/03 comes before --since 2020/01/05"},
     };
     for (const auto& [changes, said] : wrong) {
         std::vector<std::string> args = base;
@@ -332,16 +355,16 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
     const ToolRun italian =
         tool({"ticket", archive, "--numbers", "1,2,60", "--wheels", "Bari,FI", "--bets", "ambo",
               "--stake", "1,5", "--last", "3", "--format", "csv", "--separator", ";"});
-    EXPECT_EQ(italian.out, "estrazione;ruota;usciti;sorte;combinazioni;vincita\n"
-                           "1;Bari;1 2;ambo;1;62,50\n"
-                           "2;Bari;1 60;ambo;1;62,50\n");
+    EXPECT_EQ(italian.out, "estrazione;data;ruota;usciti;sorte;combinazioni;vincita\n"
+                           "1;2020/01/02;Bari;1 2;ambo;1;62,50\n"
+                           "2;2020/01/04;Bari;1 60;ambo;1;62,50\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"stats", archive, "--format", "csv", "--separator", "|"},
           std::vector<std::string>{"stats", archive, "--separator", ";"}})
         EXPECT_EQ(tool(args).code, 2) << args.back();
     EXPECT_EQ(tool({"stats", archive, "--wheel", "Bari", "--format", "csv", "--separator", ";"})
-                  .out.substr(0, 57),
-              "ruota;numero;frequenza;ritardo_attuale;ritardo_massimo\nBa");
+                  .out.substr(0, 71),
+              "ruota;numero;frequenza;ritardo_attuale;ritardo_massimo;ultima_uscita\nBa");
 
     const ToolRun outside = tool({"ticket", archive, "--numbers", "1,2", "--wheels", "Bari",
                                   "--bets", "ambo", "--stake", "1", "--from", "3", "--draws", "2"});
@@ -367,6 +390,48 @@ TEST_F(ArchiveTool, AnImportWhoseReportCannotBeWrittenSaysItHappened) {
     EXPECT_NE(err.str().find("cannot write the output"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("3 draws were imported into " + archive), std::string::npos)
         << err.str();
+}
+
+// Each draw's date as the companion gives it, and the commands that take draws between dates:
+// the dated draws only, the undated ones that may lie there said to be left out.
+TEST_F(ArchiveTool, DatesAreListedAndChooseTheDraws) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    std::string typed;
+    for (int w = 0; w < 10; ++w)
+        typed += "\"70\",\"71\",\"2\",\"3\",\"4\"\r\n";
+    writeBytes(archive, readBytes(archive) + typed);
+    EXPECT_EQ(tool({"dates", archive, "--format", "csv"}).out,
+              "estrazione,data\n1,2020/01/02\n2,2020/01/04\n3,2020/01/07\n4,\n");
+    EXPECT_EQ(tool({"dates", archive}).out, "1 2020/01/02\n2 2020/01/04\n3 2020/01/07\n4 -\n");
+    EXPECT_EQ(tool({"dates", archive, "--format", "json"}).code, 2);
+
+    const std::vector<std::string> ticket = {"ticket", archive,  "--numbers", "70,71",   "--wheels",
+                                             "Bari",   "--bets", "ambo",      "--stake", "1"};
+    const auto withRange = [&](std::vector<std::string> range) {
+        std::vector<std::string> args = ticket;
+        args.insert(args.end(), range.begin(), range.end());
+        return tool(args);
+    };
+    // The typed draw 4 (70 71 on Bari) has no date: it may be after 2020/01/07, so it is left
+    // out and said to be.
+    const ToolRun since = withRange({"--since", "2020/01/05", "--format", "csv"});
+    EXPECT_EQ(since.code, 0) << since.err;
+    EXPECT_EQ(since.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita\n"
+                         "3,2020/01/07,Bari,70 71,ambo,1,250.00\n");
+    EXPECT_NE(since.err.find("1 draws without a date, which may lie in that range, were left out"),
+              std::string::npos)
+        << since.err;
+    // Before the last dated draw, nothing undated can be.
+    const ToolRun until = withRange({"--until", "2020/01/05"});
+    EXPECT_EQ(until.code, 0) << until.err;
+    EXPECT_NE(until.out.find("2 dated draws; 0 draws without a date"), std::string::npos)
+        << until.out;
+    const ToolRun none = withRange({"--since", "2021/01/01"});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_NE(none.err.find("no dated draw from 2021/01/01 (3 of its 4 draws have a date)"),
+              std::string::npos)
+        << none.err;
+    EXPECT_EQ(tool({"stats", archive, "--last", "2", "--since", "2020/01/01"}).code, 2);
 }
 
 TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {
