@@ -6,8 +6,10 @@
 #include "Dates.h"
 #include "History.h"
 #include "Number.h"
+#include "Unzip.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -107,20 +109,49 @@ std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string
         if (draw)
             draws.push_back({*draw, keyOf(*draw)});
     };
+    // The history as published comes as a zip of one text file: read through it, as it comes.
+    std::uint64_t read = 0;
+    std::string first;
+    const auto readFile = [&](char* data, std::size_t size) -> std::int64_t {
+        if (!first.empty()) {
+            const std::size_t n = std::min(size, first.size());
+            std::memcpy(data, first.data(), n);
+            first.erase(0, n);
+            return static_cast<std::int64_t>(n);
+        }
+        const std::int64_t n = ops.read(handle, data, size);
+        if (n < 0)
+            throw Failed{Outcome::HistoryUnreadable, name + ": cannot read: " + ops.lastError()};
+        read += static_cast<std::uint64_t>(n);
+        if (request.progress && n > 0)
+            request.progress(read, static_cast<std::uint64_t>(length));
+        return n;
+    };
+    std::optional<ZipEntryReader> zip;
+    try {
+        char probe[4];
+        std::size_t got = 0;
+        for (std::int64_t n = 1; got < sizeof probe && n > 0; got += static_cast<std::size_t>(n))
+            n = std::max<std::int64_t>(0, readFile(probe + got, sizeof probe - got));
+        first.assign(probe, got);
+        if (ZipEntryReader::startsZip(first))
+            zip.emplace(readFile);
+    } catch (const ZipError& e) {
+        throw Failed{Outcome::BadHistory, name + ": " + e.what(), 0};
+    }
     try {
         std::string pending;
         std::vector<char> chunk(kChunk);
-        std::uint64_t read = 0;
         for (;;) {
-            const std::int64_t n = ops.read(handle, chunk.data(), chunk.size());
-            if (n < 0)
-                throw Failed{Outcome::HistoryUnreadable,
-                             name + ": cannot read: " + ops.lastError()};
+            std::int64_t n = 0;
+            try {
+                n = zip ? zip->read(chunk.data(), chunk.size())
+                        : readFile(chunk.data(), chunk.size());
+            } catch (const ZipError& e) {
+                throw Failed{Outcome::BadHistory, name + ": " + e.what(), 0};
+            }
             if (n == 0)
                 break;
-            read += static_cast<std::uint64_t>(n);
-            if (request.progress)
-                request.progress(read, static_cast<std::uint64_t>(length));
             std::string_view data(chunk.data(), static_cast<std::size_t>(n));
             for (std::size_t lf; (lf = data.find('\n')) != std::string_view::npos;) {
                 if (pending.empty()) {

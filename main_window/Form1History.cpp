@@ -179,7 +179,7 @@ void Form1::ImportaStorico_Click() {
     }
     const QString history =
         ui_.openFileName(QStringLiteral("Importa storico"), historyFolder(name),
-                         QStringLiteral("Storico delle estrazioni (*.txt);;Tutti i file (*)"));
+                         QStringLiteral("Storico delle estrazioni (*.txt *.zip);;Tutti i file (*)"));
     if (history.isEmpty())
         return;
     archive::ImportRequest request;

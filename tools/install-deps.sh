@@ -6,10 +6,11 @@ set -euo pipefail
 # The fonts stand in for the faces the windows were designed with (ui_services/FormFonts.cpp).
 font_packages=(fonts-liberation fonts-liberation2 fonts-urw-base35 fonts-comic-neue)
 # Qt's own texts in Italian, embedded in both programs (resources/CMakeLists.txt).
-run_packages=(cmake make g++ pkg-config gzip qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+# zlib reads the official history's zip.
+run_packages=(cmake make g++ pkg-config gzip zlib1g-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n "${font_packages[@]}")
 test_packages=("${run_packages[@]}" libgtest-dev googletest
-    g++-mingw-w64-x86-64-posix wine wine64 desktop-file-utils appstream groff-base
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 desktop-file-utils appstream groff-base
     xvfb openbox xdotool wmctrl)
 package_packages=("${test_packages[@]}" dpkg-dev file lintian)
 # python3-pefile reads the version information back from the Windows programs.

@@ -12,6 +12,7 @@
 #include "LetteredHistory.h"
 #include "Spawn.h"
 #include "TempDir.h"
+#include "ZipMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,24 @@ TEST(HistoryImport, ADrawThatDiffersStopsTheImportUntilTheHistorysIsTaken) {
     EXPECT_EQ(readBytes(a), archiveOf("ABCD"));
     EXPECT_EQ(readBytes(result.replacedCopy), before);
     EXPECT_EQ(datesOf(a), daysOf({0, 1, 2, 3}));
+}
+
+// The history as the official site gives it: a zip of one text file, taken as the file itself.
+TEST(HistoryImport, TakesTheHistoryInItsOfficialZip) {
+    TempDir dir;
+    const std::string h = dir.file("storico.zip"), a = dir.file("a.txt");
+    for (const bool descriptor : {false, true}) {
+        std::filesystem::remove(a);
+        writeBytes(h, zipOf({{"storico.txt", letteredHistory("ABC")}}, true, descriptor));
+        const ImportResult result = archive::importHistory(ImportRequest{h, a, "", false, {}});
+        EXPECT_EQ(result.outcome, Outcome::Imported) << result.detail;
+        EXPECT_EQ(readBytes(a), archiveOf("ABC"));
+    }
+    writeBytes(h, zipOf({{"storico.txt", letteredHistory("ABC")}, {"leggimi.txt", "x"}}));
+    const ImportResult two = archive::importHistory(ImportRequest{h, a, "", false, {}});
+    EXPECT_EQ(two.outcome, Outcome::BadHistory);
+    EXPECT_NE(two.detail.find("more than one file"), std::string::npos) << two.detail;
+    EXPECT_EQ(readBytes(a), archiveOf("ABC"));
 }
 
 TEST(HistoryImport, TakesOnlyAnArchiveThatEndsWithAWholeDrawAsTheReaderReadsIt) {

@@ -6,6 +6,7 @@
 #include "History.h"
 #include "LetteredHistory.h"
 #include "TempDir.h"
+#include "ZipMaker.h"
 
 #include <QtTest>
 
@@ -90,12 +91,27 @@ private slots:
         const QString whole = QString::fromStdString(archive);
         QCOMPARE(
             h.ui.messages,
-            QStringList{QStringLiteral("Importate 1 estrazioni nell'archivio %1.").arg(whole)});
+            QStringList{QStringLiteral("Importate 1 estrazioni nell'archivio %1.\n\n1 estrazioni "
+                                       "dell'archivio hanno una data.")
+                            .arg(whole)});
         QCOMPARE(h.ui.prompts.last(),
                  QStringLiteral("Riparare l'archivio %1? Quanto segue l'ultima estrazione "
                                 "completa viene tagliato e conservato in un file accanto "
                                 "all'archivio.")
                      .arg(whole));
+    }
+
+    // The official zip, picked in the dialog as it was downloaded.
+    void takesTheOfficialZip() {
+        const std::string zip = dir.file("storico.zip");
+        writeBytes(zip, zipOf({{"storico.txt", letteredHistory("ABC")}}));
+        Form1Harness h(QString::fromStdString(archive));
+        importInto(h, {QString::fromStdString(zip)});
+        QCOMPARE(h.ui.messages,
+                 QStringList{QStringLiteral("Importate 3 estrazioni nell'archivio %1.\n\n3 "
+                                            "estrazioni dell'archivio hanno una data.")
+                                 .arg(QString::fromStdString(archive))});
+        QCOMPARE(h.list(1)->count(), 60);
     }
 
     void anArchiveOfTypedDrawsAsksBeforeAppendingAll() {
