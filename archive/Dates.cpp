@@ -35,8 +35,11 @@ std::string nationalText(const National& national) {
     if (!hasNational(national))
         return "-";
     std::string text;
-    for (const std::uint8_t n : national)
-        text += (text.empty() ? "" : " ") + std::to_string(n);
+    for (const std::uint8_t n : national) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
     return text;
 }
 

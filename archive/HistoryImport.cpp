@@ -466,8 +466,11 @@ void settleLeftovers(FileOps& ops, ImportFiles& files, const std::vector<History
 
 std::string numbersText(const std::array<std::uint8_t, kFieldsPerRecord>& numbers) {
     std::string text;
-    for (const std::uint8_t n : numbers)
-        text += (text.empty() ? "" : " ") + std::to_string(n);
+    for (const std::uint8_t n : numbers) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
     return text;
 }
 
@@ -490,8 +493,11 @@ Difference describe(FileOps& ops, const std::string& path, std::size_t draw,
         if (key && *key == wanted)
             continue;
         difference.wheel = w;
-        for (const std::string_view value : record)
-            difference.archive += (difference.archive.empty() ? "" : " ") + std::string(value);
+        for (const std::string_view value : record) {
+            if (!difference.archive.empty())
+                difference.archive += ' ';
+            difference.archive += value;
+        }
         difference.history = official.draw.has(w)
                                  ? numbersText(official.draw.numbers[static_cast<std::size_t>(w)])
                                  : "";

@@ -84,9 +84,10 @@ std::string datesOf(const std::string& path) {
     while (!reader.atEnd())
         dates.add(reader.readRecordView());
     std::string text;
-    for (std::uint64_t d = 1; d <= dates.draws(); ++d)
-        text +=
-            (text.empty() ? "" : " ") + (dates.day(d) ? dates.day(d)->text() : std::string("-"));
+    for (std::uint64_t d = 1; d <= dates.draws(); ++d) {
+        text += text.empty() ? "" : " ";
+        text += dates.day(d) ? dates.day(d)->text() : std::string("-");
+    }
     return text;
 }
 
@@ -94,9 +95,10 @@ std::string datesOf(const std::string& path) {
 std::string daysOf(const std::vector<int>& places) {
     const std::vector<history::Draw> draws = history::parse(letteredHistory(std::string(30, 'A')));
     std::string text;
-    for (const int p : places)
-        text += (text.empty() ? "" : " ") +
-                (p < 0 ? std::string("-") : draws[static_cast<std::size_t>(p)].date());
+    for (const int p : places) {
+        text += text.empty() ? "" : " ";
+        text += p < 0 ? std::string("-") : draws[static_cast<std::size_t>(p)].date();
+    }
     return text;
 }
 
@@ -342,8 +344,10 @@ TEST(HistoryImport, ADrawThatDiffersStopsTheImportUntilTheHistorysIsTaken) {
     const std::vector<archive::Record> official =
         history::toRecords(history::parse(letteredHistory("C")));
     std::string officialText;
-    for (const std::string& n : official[7])
-        officialText += (officialText.empty() ? "" : " ") + n;
+    for (const std::string& n : official[7]) {
+        officialText += officialText.empty() ? "" : " ";
+        officialText += n;
+    }
     EXPECT_EQ(result.difference.history, officialText);
     EXPECT_NE(result.difference.archive, officialText);
     EXPECT_EQ(readBytes(a), before);

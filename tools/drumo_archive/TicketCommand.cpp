@@ -45,13 +45,19 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
     stats::DatedDraws dated;
     if (byDate) {
         dated = stats::drawsBetween(dates, since, until);
-        if (dated.draws.empty())
-            return fail(err, archive,
-                        "no dated draw" + (since ? " from " + since->text() : std::string()) +
-                            (until ? " to " + until->text() : std::string()) + " (" +
-                            std::to_string(dates.dated()) + " of its " +
-                            std::to_string(dates.draws()) + " draws have a date)",
-                        kCannotOpen);
+        if (dated.draws.empty()) {
+            std::string problem = "no dated draw";
+            if (since)
+                problem.append(" from ").append(since->text());
+            if (until)
+                problem.append(" to ").append(until->text());
+            problem.append(" (")
+                .append(std::to_string(dates.dated()))
+                .append(" of its ")
+                .append(std::to_string(dates.draws()))
+                .append(" draws have a date)");
+            return fail(err, archive, problem, kCannotOpen);
+        }
     } else if (const auto problem = ticket::problem(range, log.wholeDraws())) {
         return fail(err, archive, *problem, kCannotOpen);
     }
@@ -83,10 +89,9 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
                 << " draws without a date, which may lie in that range, left out\n";
         for (const ticket::WheelWin& win : result.wins)
             for (const ticket::BetWin& bet : win.bets)
-                out << "draw " << win.draw
-                    << (dayOf(win.draw).empty() ? "" : " of " + dayOf(win.draw)) << " "
-                    << wheelName(win.wheel) << ": " << numbersOut(win.out) << ": "
-                    << betName(bet.bet) << " x" << bet.combinations << " "
+                out << "draw " << win.draw << (dayOf(win.draw).empty() ? "" : " of ")
+                    << dayOf(win.draw) << " " << wheelName(win.wheel) << ": " << numbersOut(win.out)
+                    << ": " << betName(bet.bet) << " x" << bet.combinations << " "
                     << ticket::euros(bet.cents) << "\n";
         out << "spent " << ticket::euros(result.spentCents) << ", won "
             << ticket::euros(result.wonCents)
@@ -109,9 +114,10 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
         bool first = true;
         for (const ticket::WheelWin& win : result.wins)
             for (const ticket::BetWin& bet : win.bets) {
-                out << (first ? "" : ",") << "\n {\"estrazione\":" << win.draw << ",\"data\":"
-                    << (dayOf(win.draw).empty() ? "null" : "\"" + dayOf(win.draw) + "\"")
-                    << ",\"ruota\":\"" << wheelName(win.wheel) << "\",\"usciti\":[";
+                out << (first ? "" : ",") << "\n {\"estrazione\":" << win.draw
+                    << ",\"data\":" << (dayOf(win.draw).empty() ? "null" : "\"") << dayOf(win.draw)
+                    << (dayOf(win.draw).empty() ? "" : "\"") << ",\"ruota\":\""
+                    << wheelName(win.wheel) << "\",\"usciti\":[";
                 for (std::size_t i = 0; i < win.out.size(); ++i)
                     out << (i ? "," : "") << win.out[i];
                 out << "],\"sorte\":\"" << betName(bet.bet)
