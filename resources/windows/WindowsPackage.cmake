@@ -9,7 +9,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright DESTINATION ${lic
         RENAME copyright.txt)
 # NAME=PACKAGE: third-party/NAME.txt is the copyright file of Debian's PACKAGE.
 set(third_party mingw-w64=mingw-w64-x86-64-dev gcc-mingw-w64=g++-mingw-w64-x86-64-posix
-    nsis=nsis)
+    nsis=nsis zlib=libz-mingw-w64-dev)
 if(DRUMO_GUI)
     list(APPEND third_party qt6-base=libqt6core6 qt6-translations=qt6-translations-l10n
          fonts-liberation=fonts-liberation fonts-liberation2=fonts-liberation2

@@ -30,7 +30,8 @@ for f in bin/drumo.exe bin/drumo-archive.exe share/drumo/storico.txt Uninstall.e
     share/drumo/fonts/LiberationSansNarrow-Regular.ttf share/drumo/fonts/URWBookman-Demi.otf \
     share/doc/drumo/COPYING.txt share/doc/drumo/copyright.txt share/doc/drumo/SORGENTI.txt \
     share/doc/drumo/third-party/qt6-base.txt share/doc/drumo/third-party/fonts-liberation.txt \
-    share/doc/drumo/third-party/mingw-w64.txt share/doc/drumo/common-licenses/GPL-2.txt; do
+    share/doc/drumo/third-party/mingw-w64.txt share/doc/drumo/third-party/zlib.txt \
+    share/doc/drumo/common-licenses/GPL-2.txt; do
     [ -f "$root/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 grep -q "qt6-base $(dpkg-query -W -f='${Version}' qt6-base-dev)" "$root/share/doc/drumo/SORGENTI.txt" ||
