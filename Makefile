@@ -123,12 +123,13 @@ fuzz-build:
 	bash tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DDRUMO_FUZZ=ON -DDRUMO_GUI=OFF -DDRUMO_TESTS=OFF $(STRICT)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target reader_fuzz writer_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target reader_fuzz writer_fuzz history_fuzz import_fuzz
 
-# Each fuzz target for FUZZ_SECONDS, from the seeds and what earlier runs found.
+# Each fuzz target for FUZZ_SECONDS, from its seeds and what earlier runs found.
 fuzz: fuzz-build
-	for target in reader_fuzz writer_fuzz; do \
+	for target in reader_fuzz writer_fuzz history_fuzz import_fuzz; do \
+	    case $$target in reader_fuzz|writer_fuzz) seeds=fuzz/seeds ;; *) seeds=fuzz/$${target%_fuzz}-seeds ;; esac; \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
 	    $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	        $(FUZZ_BUILD)/corpus/$$target fuzz/seeds || exit 1; \
+	        $(FUZZ_BUILD)/corpus/$$target $$seeds || exit 1; \
 	done

@@ -217,15 +217,16 @@ private:
     ArchiveDraw open_;
 };
 
-// Where the archive lies along the history: archive draw i is history draw i + offset.
+// Where the archive lies along the history: archive draw i is history draw i + offset. With
+// more than one offset of as many matches and none of them 0, it cannot be told (`places`).
 struct Placement {
     std::int64_t offset = 0;
     std::uint64_t matches = 0;
+    std::size_t places = 1;
 };
 
 // Of every offset under which some archive draw is the history's, the one under which most are;
-// between equals, 0 (the archive begins with the history). Throws Failed(Ambiguous) when equals
-// leave it open.
+// between equals, 0 (the archive begins with the history).
 std::optional<Placement> place(const std::vector<ArchiveDraw>& archive,
                                const std::vector<HistoryDraw>& history) {
     std::unordered_multimap<std::uint64_t, std::size_t> byKey;
@@ -249,10 +250,10 @@ std::optional<Placement> place(const std::vector<ArchiveDraw>& archive,
         if (count == best)
             bestOnes.push_back(offset);
     if (bestOnes.size() == 1)
-        return Placement{bestOnes.front(), best};
+        return Placement{bestOnes.front(), best, 1};
     if (std::find(bestOnes.begin(), bestOnes.end(), 0) != bestOnes.end())
-        return Placement{0, best};
-    throw Failed{Outcome::Ambiguous, std::to_string(bestOnes.size())};
+        return Placement{0, best, 1};
+    return Placement{0, best, bestOnes.size()};
 }
 
 // Holds what the import opened, and undoes what it made when it does not finish: the new file
@@ -703,6 +704,8 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         }
         if (!placement && !archive.empty() && !request.all)
             throw Failed{Outcome::NotFound, {}};
+        if (placement && placement->places > 1)
+            throw Failed{Outcome::Ambiguous, std::to_string(placement->places)};
         if (placement) {
             const std::int64_t offset = placement->offset;
             const auto size = static_cast<std::int64_t>(archive.size());
