@@ -5,8 +5,10 @@
 #include "ArchiveReader.h"
 #include "ArchiveText.h"
 #include "ArchiveWriter.h"
+#include "Dates.h"
 #include "DrawTransaction.h"
 #include "FailureText.h"
+#include "FileOps.h"
 #include "FormStatistiche.h"
 #include "FormVerifica.h"
 #include "ListColumn.h"
@@ -129,6 +131,11 @@ bool Form1::loadColumns() {
     // statistics window takes its figures from the same read.
     std::array<ColumnRows, archive::kFieldsPerRecord> loaded;
     stats::DrawLog draws;
+    const bool figures = followsArchive();
+    // The draws' dates, from the archive's companion, for the windows that show them.
+    dates::DrawDates drawDates = figures ? dates::DrawDates(archive::FileOps::native().resolve(
+                                               archivePath(modulo1_.NomeArchivio)))
+                                         : dates::DrawDates();
     bool failed = false;
     try {
         archive::ArchiveReader reader(archivePath(modulo1_.NomeArchivio));
@@ -141,13 +148,14 @@ bool Form1::loadColumns() {
         for (ColumnRows& rows : loaded)
             rows.reserve(2 * expectedRecords + ListColumn::kHeadroomRows,
                          2 * expectedRecords + ListColumn::kHeadroomRows);
-        const bool figures = followsArchive();
         ColumnRows::appendRecordsWithBlanks(loaded, [&]() -> const archive::RecordView* {
             if (reader.atEnd())
                 return nullptr;
             const archive::RecordView& record = reader.readRecordView();
-            if (figures)
+            if (figures) {
                 draws.add(record);
+                drawDates.add(record);
+            }
             return &record;
         });
     } catch (const std::exception& e) {
@@ -159,9 +167,10 @@ bool Form1::loadColumns() {
         lists_[p]->appendRows(std::move(loaded[p]));
     }
     if (statistics_)
-        statistics_->setDraws(modulo1_.NomeArchivio, ticket_ ? draws : std::move(draws));
+        statistics_->setDraws(modulo1_.NomeArchivio, ticket_ ? draws : std::move(draws),
+                              ticket_ ? drawDates : std::move(drawDates));
     if (ticket_)
-        ticket_->setDraws(modulo1_.NomeArchivio, std::move(draws));
+        ticket_->setDraws(modulo1_.NomeArchivio, std::move(draws), std::move(drawDates));
     return !failed;
 }
 

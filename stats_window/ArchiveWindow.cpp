@@ -2,6 +2,8 @@
 
 #include "ArchiveReader.h"
 #include "CsvForm.h"
+#include "DayText.h"
+#include "FileOps.h"
 #include "FullPath.h"
 #include "Look.h"
 #include "PathLabel.h"
@@ -89,27 +91,39 @@ QString ArchiveWindow::notNumbersText(std::uint64_t values,
 
 void ArchiveWindow::refresh(const QString& name, const std::string& path) {
     stats::DrawLog draws;
+    dates::DrawDates dates(archive::FileOps::native().resolve(path));
     try {
         archive::ArchiveReader reader(path);
-        while (!reader.atEnd())
-            draws.add(reader.readRecordView());
+        while (!reader.atEnd()) {
+            const archive::RecordView& record = reader.readRecordView();
+            draws.add(record);
+            dates.add(record);
+        }
     } catch (const archive::Failure& e) {
         draws.failure = e.what();
     }
-    setDraws(name, std::move(draws));
+    setDraws(name, std::move(draws), std::move(dates));
 }
 
-void ArchiveWindow::setDraws(const QString& name, stats::DrawLog draws) {
+void ArchiveWindow::setDraws(const QString& name, stats::DrawLog draws, dates::DrawDates dates) {
     // By its whole path: a name typed without a folder says which folder it is in.
     name_ = QString::fromStdString(archive::fullPath(name.toUtf8().toStdString()));
     draws_ = std::move(draws);
+    dates_ = std::move(dates);
     drawsChanged();
 }
 
 void ArchiveWindow::addRecords(const std::vector<archive::Record>& records) {
-    for (const archive::Record& record : records)
+    for (const archive::Record& record : records) {
         draws_.add(record);
+        dates_.add(record);
+    }
     drawsChanged();
+}
+
+QString ArchiveWindow::ofDay(std::uint64_t draw) const {
+    const std::optional<dates::Day> day = dates_.day(draw);
+    return day ? QStringLiteral(" del %1").arg(dayText(*day)) : QString();
 }
 
 void ArchiveWindow::keyPressEvent(QKeyEvent* event) {

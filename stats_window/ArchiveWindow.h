@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dates.h"
 #include "Record.h"
 #include "Statistics.h"
 
@@ -31,9 +32,9 @@ public:
 
     // Reads the archive named `name` (at `path`) again; the window names it by its whole path.
     void refresh(const QString& name, const std::string& path);
-    // The draws already read, as a load read them for the columns.
-    void setDraws(const QString& name, stats::DrawLog draws);
-    // The records an entry appended to the archive.
+    // The draws already read, as a load read them for the columns, and their dates.
+    void setDraws(const QString& name, stats::DrawLog draws, dates::DrawDates dates);
+    // The records an entry appended to the archive: typed draws, without a date.
     void addRecords(const std::vector<archive::Record>& records);
 
     // The controls' own size, and the least that shows them all without scrolling.
@@ -49,6 +50,10 @@ protected:
     void saveCsv(const QString& caption, const QString& suggested, const QString& text);
 
     const stats::DrawLog& draws() const { return draws_; }
+    const dates::DrawDates& dates() const { return dates_; }
+    // " del 23/12/2026", as the user's locale writes the date of whole draw `draw`; empty when
+    // the archive's companion gives none.
+    QString ofDay(std::uint64_t draw) const;
     // The line naming the archive shown, at the top of each window.
     QLabel* archiveLabel() const { return archive_; }
     // What the controls are laid out in, and the area that scrolls it.
@@ -67,5 +72,6 @@ private:
     QWidget* content_;
     QLabel* archive_;
     stats::DrawLog draws_;
+    dates::DrawDates dates_;
     QString name_;
 };

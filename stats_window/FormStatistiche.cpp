@@ -1,6 +1,7 @@
 #include "FormStatistiche.h"
 
 #include "DelayGrid.h"
+#include "DrawSelection.h"
 #include "EnterKey.h"
 #include "FieldFault.h"
 #include "FiguresView.h"
@@ -155,6 +156,7 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
 QWidget* FormStatistiche::createNumbersView() {
     grid_ = new DelayGrid(*model_, this);
     sorted_->setSourceModel(model_);
+    sorted_->setSortRole(StatisticsModel::kSortRole);
     table_ =
         figuresTable(this, "Tabella", QStringLiteral("Frequenze e ritardi dei numeri"), sorted_);
     table_->sortByColumn(StatisticsModel::Number, Qt::AscendingOrder);
@@ -218,6 +220,8 @@ void FormStatistiche::recompute() {
     stats::Statistics figures;
     if (held) {
         figures = draws().statistics({true, true, last});
+        model_->setSource(&draws(), &dates(),
+                          stats::drawsFromTo(figures.firstDraw, draws().wholeDraws()));
     } else {
         figures.failure = draws().failure;
         figures.records = draws().records();
@@ -241,9 +245,14 @@ void FormStatistiche::showCounts() {
     QString text = QStringLiteral("Estrazioni contate: %1").arg(model_->shown().draws);
     const stats::Statistics& figures = model_->figures();
     if (lastDraws() > 0 && stats::holdsLast(lastDraws(), draws().draws()))
-        text += QStringLiteral(" (dalla %1\u00aa alla %2\u00aa)")
+        text += QStringLiteral(" (dalla %1\u00aa%2 alla %3\u00aa%4)")
                     .arg(figures.firstDraw)
-                    .arg(draws().draws());
+                    .arg(ofDay(figures.firstDraw))
+                    .arg(draws().draws())
+                    .arg(ofDay(draws().draws()));
+    else if (lastDraws() == 0 && !ofDay(1).isEmpty() && !ofDay(draws().wholeDraws()).isEmpty())
+        text += QStringLiteral(" (dalla prima%1 all'ultima%2)")
+                    .arg(ofDay(1), ofDay(draws().wholeDraws()));
     counted_->setText(text);
     const stats::WheelStats& shown = model_->shown();
     notNumbers_->setText(notNumbersText(shown.notNumbers, shown.firstNotNumber,

@@ -31,6 +31,8 @@ QVariant PairsModel::data(const QModelIndex& index, int role) const {
     if (index.column() == Pair)
         return role == kSortRole ? QVariant(index.row())
                                  : QVariant(QStringLiteral("%1-%2").arg(a).arg(b));
+    if (index.column() == LastOut)
+        return figures_.lastOutCell(figures_.pairLastDraw(index.row()), role);
     return StatisticsModel::figureCell(index.column(), s.frequency, s.currentDelay, s.maxDelay);
 }
 

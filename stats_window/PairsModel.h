@@ -6,12 +6,14 @@
 class StatisticsModel;
 
 // The pairs of the wheel the figures show (or of all wheels) as a table: pair, frequency,
-// current delay, maximum delay. A second view of the statistics model's figures.
+// current delay, maximum delay, last appearance. A second view of the statistics model's
+// figures.
 class PairsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Pair, Frequency, CurrentDelay, MaxDelay, ColumnCount };
-    // What the table sorts by: the pair's index for the pair, the figure itself for the others.
+    enum Column { Pair, Frequency, CurrentDelay, MaxDelay, LastOut, ColumnCount };
+    // What the table sorts by: the pair's index for the pair, the figure itself for the others,
+    // the draw for the last appearance.
     static constexpr int kSortRole = Qt::UserRole;
 
     explicit PairsModel(const StatisticsModel& figures, QObject* parent = nullptr);

@@ -1,10 +1,20 @@
 #include "StatisticsModel.h"
 
+#include "DayText.h"
+#include "DrawSelection.h"
 #include "History.h"
+
+void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
+                                std::vector<std::uint64_t> taken) {
+    log_ = log;
+    dates_ = dates;
+    taken_ = std::move(taken);
+}
 
 void StatisticsModel::setStatistics(const stats::Statistics& figures) {
     beginResetModel();
     figures_ = figures;
+    findPairsLast();
     endResetModel();
     emit figuresChanged();
 }
@@ -12,8 +22,35 @@ void StatisticsModel::setStatistics(const stats::Statistics& figures) {
 void StatisticsModel::setWheel(int wheel) {
     beginResetModel();
     wheel_ = wheel;
+    findPairsLast();
     endResetModel();
     emit figuresChanged();
+}
+
+void StatisticsModel::findPairsLast() {
+    pairsLast_.clear();
+    if (log_ && !figures_.pairs.empty())
+        pairsLast_ = stats::pairLastDraws(*log_, taken_, wheel_);
+}
+
+std::uint64_t StatisticsModel::pairLastDraw(int pair) const {
+    return pair >= 0 && static_cast<std::size_t>(pair) < pairsLast_.size()
+               ? pairsLast_[static_cast<std::size_t>(pair)]
+               : 0;
+}
+
+QVariant StatisticsModel::lastOutCell(std::uint64_t draw, int role) const {
+    if (role == kSortRole)
+        return qulonglong(draw);
+    if (draw == 0)
+        return QStringLiteral("\u2014");
+    const std::optional<dates::Day> day = dates_ ? dates_->day(draw) : std::nullopt;
+    return day ? dayText(*day) : QStringLiteral("%1\u00aa").arg(draw);
+}
+
+QString StatisticsModel::csvDay(std::uint64_t draw) const {
+    const std::optional<dates::Day> day = dates_ && draw ? dates_->day(draw) : std::nullopt;
+    return day ? QString::fromStdString(day->text()) : QString();
 }
 
 QString StatisticsModel::wheelName(int wheel) {
@@ -30,12 +67,13 @@ QString StatisticsModel::csv() const {
     const QString name = wheelName(wheel_);
     for (int n = 1; n <= stats::kNumbers; ++n) {
         const stats::NumberStats& s = shown().numbers[static_cast<std::size_t>(n)];
-        text += QStringLiteral("%1,%2,%3,%4,%5\n")
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
                     .arg(name)
                     .arg(n)
                     .arg(s.frequency)
                     .arg(s.currentDelay)
-                    .arg(s.maxDelay);
+                    .arg(s.maxDelay)
+                    .arg(csvDay(s.lastDraw.value_or(0)));
     }
     return text;
 }
@@ -52,13 +90,14 @@ QString StatisticsModel::pairsCsv(int number) const {
         if (number != 0 && a != number && b != number)
             continue;
         const stats::PairStats& s = figures_.pair(wheel_, a, b);
-        text += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
                     .arg(name)
                     .arg(a)
                     .arg(b)
                     .arg(s.frequency)
                     .arg(s.currentDelay)
-                    .arg(s.maxDelay);
+                    .arg(s.maxDelay)
+                    .arg(csvDay(pairLastDraw(p)));
     }
     return text;
 }
@@ -72,7 +111,8 @@ int StatisticsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::TextAlignmentRole && role != kSortRole))
         return {};
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -80,6 +120,8 @@ QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
     const stats::NumberStats& s = shown().numbers[static_cast<std::size_t>(n)];
     if (index.column() == Number)
         return n;
+    if (index.column() == LastOut)
+        return lastOutCell(s.lastDraw.value_or(0), role);
     return figureCell(index.column(), s.frequency, s.currentDelay, s.maxDelay);
 }
 
@@ -113,6 +155,8 @@ QVariant StatisticsModel::figureHeading(int column, const QString& first) {
         return QStringLiteral("Ritardo\nattuale");
     case MaxDelay:
         return QStringLiteral("Ritardo\nmassimo");
+    case LastOut:
+        return QStringLiteral("Ultima\nuscita");
     }
     return {};
 }

@@ -1,18 +1,28 @@
 #pragma once
 
+#include "Dates.h"
 #include "Statistics.h"
 
 #include <QAbstractTableModel>
 
+#include <vector>
+
 // The figures of one wheel (or of all wheels) as a table: number, frequency, current delay,
-// maximum delay. The grid and the table are two views of it.
+// maximum delay, and the date of the last appearance. The grid and the table are two views of
+// it.
 class StatisticsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Number, Frequency, CurrentDelay, MaxDelay, ColumnCount };
+    enum Column { Number, Frequency, CurrentDelay, MaxDelay, LastOut, ColumnCount };
+    // What the tables sort by: the figure itself, the draw for the last appearance.
+    static constexpr int kSortRole = Qt::UserRole;
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // Where the last appearances are found: the draws the figures take, in the log, and the
+    // dates of the archive's draws; both outlive the model's use of them.
+    void setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
+                   std::vector<std::uint64_t> taken);
     void setStatistics(const stats::Statistics& figures);
     // 0 to 9 for Bari to Venezia, stats::kAllWheels for all of them.
     void setWheel(int wheel);
@@ -28,7 +38,12 @@ public:
     static QVariant figureHeading(int column, const QString& first);
     // The wheel's name as the main window's labels give it, or "Tutte le ruote".
     static QString wheelName(int wheel);
-    // The table as CSV: ruota,numero,frequenza,ritardo_attuale,ritardo_massimo.
+    // The archive draw of a pair's last appearance on the wheel shown, 0 for none.
+    std::uint64_t pairLastDraw(int pair) const;
+    // The cell of a last appearance: its date as the user's locale writes it, or the draw's
+    // number where the draw has no date; its draw to sort by.
+    QVariant lastOutCell(std::uint64_t draw, int role) const;
+    // The table as CSV: ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita.
     QString csv() const;
     // The pairs as CSV, ruota,numero1,numero2,..., those with `number` only unless it is 0.
     QString pairsCsv(int number) const;
@@ -42,6 +57,14 @@ signals:
     void figuresChanged();
 
 private:
+    // The date of the draw as the CSV writes it, YYYY/MM/DD, or empty.
+    QString csvDay(std::uint64_t draw) const;
+    void findPairsLast();
+
     stats::Statistics figures_;
     int wheel_ = 0;
+    const stats::DrawLog* log_ = nullptr;
+    const dates::DrawDates* dates_ = nullptr;
+    std::vector<std::uint64_t> taken_;
+    std::vector<std::uint64_t> pairsLast_; // of the wheel shown
 };

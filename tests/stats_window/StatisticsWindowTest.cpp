@@ -1,8 +1,11 @@
 // The statistics window driven as a user would, offscreen: opened from the menu, a wheel chosen,
 // the table sorted, refreshed after an entry, and its files saved and read back.
+#include "DayText.h"
 #include "DelayGrid.h"
 #include "Form1Harness.h"
 #include "FormStatistiche.h"
+#include "HistoryImport.h"
+#include "LetteredHistory.h"
 #include "TempDir.h"
 
 #include <QAccessible>
@@ -89,9 +92,10 @@ private slots:
         const QStringList lines =
             QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 91);
-        QCOMPARE(lines[0],
-                 QStringLiteral("ruota,numero,frequenza,ritardo_attuale,ritardo_massimo"));
-        QCOMPARE(lines[6], QStringLiteral("Cagliari,6,2,0,0"));
+        QCOMPARE(lines[0], QStringLiteral("ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,"
+                                          "ultima_uscita"));
+        // Typed draws have no date.
+        QCOMPARE(lines[6], QStringLiteral("Cagliari,6,2,0,0,"));
         QCOMPARE(QImage(png).size(), QSize(600, 420));
 #ifdef DRUMO_HAVE_SVG
         QSvgRenderer rendered(svg);
@@ -230,8 +234,8 @@ private slots:
             QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 90);
         QCOMPARE(lines[0], QStringLiteral("ruota,numero1,numero2,frequenza,ritardo_attuale,"
-                                          "ritardo_massimo"));
-        QCOMPARE(lines[1], QStringLiteral("Bari,1,2,0,1,1"));
+                                          "ritardo_massimo,ultima_uscita"));
+        QCOMPARE(lines[1], QStringLiteral("Bari,1,2,0,1,1,"));
 
         // An entry adds its draw to the figures without reading the archive: what changed on
         // disk behind the program's back is not seen.
@@ -254,6 +258,58 @@ private slots:
 
     // Named without a folder, the archive reads by its whole path; a long one gives up its
     // middle, never the window's width, and its tooltip and accessible name keep it whole.
+    // Where the history gave the draws their dates, the window shows them: the range, and each
+    // number's and pair's last appearance, in the table and in the CSV; a draw typed after the
+    // history has none.
+    void showsTheDatesTheHistoryGave() {
+        const std::string path = dir.file("dated.txt"), history = dir.file("storico.txt");
+        writeBytes(history, letteredHistory("ABC"));
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{history, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // typed: Bari 1..5
+        h.click("Command1");
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        const auto day = [](const char* text) { return dayText(std::string(text)); };
+        auto* range = w->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        auto* lastN = w->findChild<QSpinBox*>(QStringLiteral("UltimeN"));
+        range->setCurrentIndex(range->count() - 1);
+        lastN->setValue(3);
+        QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 3 (dalla 2\u00aa del %1 alla "
+                                            "4\u00aa)")
+                                 .arg(day("2020/01/03")));
+        range->setCurrentIndex(0);
+        auto* table = w->findChild<QTableView*>(QStringLiteral("Tabella"));
+        QCOMPARE(table->model()->headerData(4, Qt::Horizontal).toString(),
+                 QStringLiteral("Ultima\nuscita"));
+        // Bari: A drew 1 14 27 40 53, C 3 16 29 42 55; the typed draw 1..5, undated.
+        QCOMPARE(cell(table, 13, 4), day("2020/01/02"));
+        QCOMPARE(cell(table, 2, 4), QStringLiteral("4\u00aa"));
+        QCOMPARE(cell(table, 89, 4), QStringLiteral("\u2014"));
+        table->sortByColumn(4, Qt::DescendingOrder);
+        QCOMPARE(cell(table, 0, 0), QStringLiteral("1")); // the typed draw, the newest
+
+        auto* views = w->findChild<QTabWidget*>(QStringLiteral("Viste"));
+        views->setCurrentIndex(1);
+        auto* pairs = w->findChild<QTableView*>(QStringLiteral("TabellaAmbi"));
+        pairs->sortByColumn(0, Qt::AscendingOrder);
+        w->findChild<QSpinBox*>(QStringLiteral("ConNumero"))->setValue(14);
+        QCOMPARE(cell(pairs, 0, 0), QStringLiteral("1-14"));
+        QCOMPARE(cell(pairs, 0, 4), day("2020/01/02"));
+
+        const QString csv = QString::fromStdString(dir.file("dated.csv"));
+        h.ui.answer(csv);
+        w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
+        const QStringList lines =
+            QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.contains(QStringLiteral("Bari,1,14,1,3,3,2020/01/02")));
+        QVERIFY(lines.contains(QStringLiteral("Bari,1,3,1,0,3,")));
+    }
+
     void namesTheArchiveByItsWholePath() {
         const std::string path = dir.file("lotto.txt");
         writeBytes(path, "");
