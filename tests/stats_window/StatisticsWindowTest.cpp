@@ -307,7 +307,7 @@ private slots:
         const QStringList lines =
             QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(lines.contains(QStringLiteral("Bari,1,14,1,3,3,2020/01/02")));
-        QVERIFY(lines.contains(QStringLiteral("Bari,1,3,1,0,3,")));
+        QVERIFY(lines.contains(QStringLiteral("Bari,2,14,0,4,4,")));
     }
 
     void namesTheArchiveByItsWholePath() {
