@@ -1,5 +1,6 @@
 #include "FormVerifica.h"
 
+#include "DayText.h"
 #include "EnterKey.h"
 #include "Euros.h"
 #include "FieldFault.h"
@@ -10,6 +11,7 @@
 #include "UiServices.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,7 +55,7 @@ QString outText(const std::vector<int>& out) {
 
 FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     : ArchiveWindow(ui, QStringLiteral("Verifica giocata"), parent)
-    , result_(new QStandardItemModel(0, 5, this)) {
+    , result_(new QStandardItemModel(0, 6, this)) {
     setObjectName(QStringLiteral("FormVerifica"));
     setAccessibleName(QStringLiteral("Verifica giocata"));
 
@@ -120,13 +122,27 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     count_->setAccessibleName(QStringLiteral("Per estrazioni"));
     count_->setRange(1, 99999999);
     count_->setValue(10);
+    // Or between two days, as a player remembers a ticket: the dated draws only.
+    byDate_ = new QRadioButton(QStringLiteral("Dal"), this);
+    byDate_->setObjectName(QStringLiteral("DalGiorno"));
+    const auto dayField = [this](const char* name, const QString& spoken) {
+        auto* field = new QDateEdit(this);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setAccessibleName(spoken);
+        field->setCalendarPopup(true);
+        field->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        connect(field, &QDateEdit::dateChanged, this, &FormVerifica::Intervallo_Change);
+        return field;
+    };
+    since_ = dayField("DalGiornoData", QStringLiteral("Dal giorno"));
+    until_ = dayField("AlGiornoData", QStringLiteral("Al giorno"));
     rangeShown_ = new QLabel(this);
     rangeShown_->setObjectName(QStringLiteral("Estremi"));
     rangeShown_->setWordWrap(true);
     rangeError_ = faultLabel(this, "ErroreIntervallo");
     for (QSpinBox* box : {lastCount_, first_, count_})
         connect(box, &QSpinBox::valueChanged, this, &FormVerifica::Intervallo_Change);
-    for (QRadioButton* button : {last_, from_})
+    for (QRadioButton* button : {last_, from_, byDate_})
         connect(button, &QRadioButton::toggled, this, &FormVerifica::Intervallo_Change);
     // Aligned, so that the buttons' and labels' own height does not squeeze the spin boxes.
     auto* range = new QGridLayout;
@@ -139,6 +155,10 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     range->addWidget(text(QStringLiteral("\u00aa per")), 1, 2, Qt::AlignVCenter);
     range->addWidget(count_, 1, 3);
     range->addWidget(text(QStringLiteral("estrazioni")), 1, 4, Qt::AlignVCenter);
+    range->addWidget(byDate_, 2, 0, Qt::AlignVCenter);
+    range->addWidget(since_, 2, 1);
+    range->addWidget(text(QStringLiteral("al")), 2, 2, Qt::AlignVCenter);
+    range->addWidget(until_, 2, 3);
     range->setColumnStretch(5, 1);
 
     // Enter anywhere in the form presses it, as its look says.
@@ -148,9 +168,9 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     pressOnEnter(check);
     connect(check, &QPushButton::clicked, this, &FormVerifica::Verifica_Click);
 
-    result_->setHorizontalHeaderLabels({QStringLiteral("Estrazione"), QStringLiteral("Ruota"),
-                                        QStringLiteral("Usciti"), QStringLiteral("Sorte"),
-                                        QStringLiteral("Vincita")});
+    result_->setHorizontalHeaderLabels({QStringLiteral("Estrazione"), QStringLiteral("Data"),
+                                        QStringLiteral("Ruota"), QStringLiteral("Usciti"),
+                                        QStringLiteral("Sorte"), QStringLiteral("Vincita")});
     table_ = new QTableView(this);
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
@@ -229,6 +249,27 @@ void FormVerifica::keyPressEvent(QKeyEvent* event) {
 void FormVerifica::drawsChanged() {
     archiveLabel()->setText(QStringLiteral("Archivio: %1 (%2 estrazioni)")
                                 .arg(archiveName(), QString::number(draws().wholeDraws())));
+    // The days run over the archive's dated draws; chosen by the user, they stay.
+    std::optional<dates::Day> first, last;
+    for (std::uint64_t d = 1; d <= dates().draws(); ++d)
+        if (const std::optional<dates::Day> day = dates().day(d)) {
+            first = first.value_or(*day);
+            last = *day;
+        }
+    for (QDateEdit* field : {since_, until_}) {
+        const QSignalBlocker quiet(field);
+        if (first) {
+            field->setDateRange(QDate(first->year(), first->month(), first->day()),
+                                QDate(last->year(), last->month(), last->day()));
+        }
+        field->setEnabled(first.has_value());
+    }
+    if (!byDate_->isChecked() && first) {
+        const QSignalBlocker quietSince(since_), quietUntil(until_);
+        since_->setDate(QDate(first->year(), first->month(), first->day()));
+        until_->setDate(QDate(last->year(), last->month(), last->day()));
+    }
+    byDate_->setEnabled(first.has_value());
     Intervallo_Change();
     // A result shown is checked again on the archive as it now is.
     if (shown_)
@@ -240,10 +281,10 @@ void FormVerifica::RuotaTutte_Click(bool checked) {
         box->setChecked(checked);
 }
 
-// A draw as the user can find it in the columns: its number and Bari's numbers.
+// A draw as the user can find it in the columns: its number, its date and Bari's numbers.
 QString FormVerifica::drawText(std::uint64_t draw) const {
     const stats::DrawNumbers* numbers = draws().draw(draw);
-    QString text = QStringLiteral("%1\u00aa").arg(draw);
+    QString text = QStringLiteral("%1\u00aa%2").arg(draw).arg(ofDay(draw));
     if (numbers && (numbers->counted & 1u)) {
         QStringList bari;
         for (const std::uint8_t n : numbers->numbers[0])
@@ -260,7 +301,32 @@ ticket::Range FormVerifica::chosenRange() const {
     return {0, static_cast<std::uint64_t>(lastCount_->value())};
 }
 
+stats::DatedDraws FormVerifica::chosenDays() const {
+    const auto day = [](const QDate& d) {
+        return dates::Day{static_cast<std::uint32_t>(d.year() * 10000 + d.month() * 100 + d.day())};
+    };
+    return stats::drawsBetween(dates(), day(since_->date()), day(until_->date()));
+}
+
 void FormVerifica::Intervallo_Change() {
+    if (byDate_->isChecked()) {
+        const stats::DatedDraws chosen = chosenDays();
+        if (chosen.draws.empty()) {
+            rangeShown_->setText(QStringLiteral("Nessuna estrazione con la data in questo "
+                                                "intervallo"));
+            return;
+        }
+        rangeShown_->setText(
+            QStringLiteral("%1 estrazioni, dalla %2 alla %3")
+                .arg(chosen.draws.size())
+                .arg(drawText(chosen.draws.front()), drawText(chosen.draws.back())) +
+            (chosen.undatedLeftOut > 0
+                 ? QStringLiteral("; %1 estrazioni senza data, che potrebbero esservi, sono "
+                                  "escluse")
+                       .arg(chosen.undatedLeftOut)
+                 : QString()));
+        return;
+    }
     const ticket::Range range = chosenRange();
     if (ticket::problem(range, draws().wholeDraws())) {
         rangeShown_->clear();
@@ -383,10 +449,15 @@ std::optional<ticket::Range> FormVerifica::readRange() {
     const ticket::Range range = chosenRange();
     const std::uint64_t whole = draws().wholeDraws();
     QString why;
-    if (ticket::problem(range, whole))
+    if (byDate_->isChecked()) {
+        if (since_->date() > until_->date())
+            why = QStringLiteral("Il primo giorno viene dopo il secondo");
+        else if (chosenDays().draws.empty())
+            why = QStringLiteral("Nessuna estrazione con la data fra questi due giorni");
+    } else if (ticket::problem(range, whole))
         why = whole == 0 ? QStringLiteral("L'archivio non ha estrazioni complete")
                          : QStringLiteral("L'archivio ha %1 estrazioni complete").arg(whole);
-    sayFault(rangeError_, {last_, lastCount_, from_, first_, count_}, why);
+    sayFault(rangeError_, {last_, lastCount_, from_, first_, count_, byDate_, since_, until_}, why);
     if (!why.isEmpty())
         return std::nullopt;
     return range;
@@ -397,14 +468,24 @@ void FormVerifica::Verifica_Click() {
     const std::optional<ticket::Range> range = readRange();
     if (!t || !range) {
         if (t && !range)
-            (from_->isChecked() ? first_ : lastCount_)->setFocus();
+            (byDate_->isChecked() ? static_cast<QWidget*>(since_)
+             : from_->isChecked() ? static_cast<QWidget*>(first_)
+                                  : static_cast<QWidget*>(lastCount_))
+                ->setFocus();
         shown_.reset();
         result_->removeRows(0, result_->rowCount());
         totals_->clear();
         notNumbers_->hide();
         return;
     }
-    shown_ = ticket::check(*t, *range, draws());
+    shownUndated_ = 0;
+    if (byDate_->isChecked()) {
+        const stats::DatedDraws chosen = chosenDays();
+        shownUndated_ = chosen.undatedLeftOut;
+        shown_ = ticket::check(*t, chosen.draws, draws());
+    } else {
+        shown_ = ticket::check(*t, *range, draws());
+    }
     shownStake_ = t->stakeCents;
     showResult(*shown_);
 }
@@ -414,7 +495,9 @@ void FormVerifica::showResult(const ticket::Result& r) {
     for (const ticket::WheelWin& win : r.wins)
         for (const ticket::BetWin& bet : win.bets) {
             QList<QStandardItem*> row;
+            const std::optional<dates::Day> day = dates().day(win.draw);
             row << new QStandardItem(QString::number(win.draw))
+                << new QStandardItem(day ? dayText(*day) : QString())
                 << new QStandardItem(StatisticsModel::wheelName(win.wheel))
                 << new QStandardItem(outText(win.out))
                 << new QStandardItem(
@@ -423,16 +506,21 @@ void FormVerifica::showResult(const ticket::Result& r) {
                            : betName(bet.bet))
                 << new QStandardItem(euroText(bet.cents));
             row[0]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row[5]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             result_->appendRow(row);
         }
     table_->resizeColumnsToContents();
     // The stake as it was read and used, whatever form it was typed in.
-    totals_->setText(QStringLiteral("Estrazioni dalla %1\u00aa alla %2\u00aa, posta %3 per sorte. "
-                                    "Giocati %4, vinti %5 (vincite lorde: la ritenuta fiscale "
-                                    "non \u00e8 calcolata).")
+    totals_->setText(QStringLiteral("Estrazioni dalla %1\u00aa%2 alla %3\u00aa%4%5, posta %6 per "
+                                    "sorte. Giocati %7, vinti %8 (vincite lorde: la ritenuta "
+                                    "fiscale non \u00e8 calcolata).")
                          .arg(r.firstDraw)
+                         .arg(ofDay(r.firstDraw))
                          .arg(r.lastDraw)
+                         .arg(ofDay(r.lastDraw))
+                         .arg(shownUndated_ > 0
+                                  ? QStringLiteral(" (escluse %1 senza data)").arg(shownUndated_)
+                                  : QString())
                          .arg(euroText(shownStake_), euroText(r.spentCents), euroText(r.wonCents)));
     notNumbers_->setText(notNumbersText(r.notNumbers, r.firstNotNumber,
                                         QStringLiteral("non pu\u00f2 vincere"),
@@ -451,9 +539,11 @@ void FormVerifica::SalvaCsv_Click() {
     for (const ticket::WheelWin& win : shown_->wins)
         for (const ticket::BetWin& bet : win.bets)
             text +=
-                QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+                QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
                     .arg(win.draw)
-                    .arg(StatisticsModel::wheelName(win.wheel), outText(win.out), betName(bet.bet))
+                    .arg(QString::fromStdString(
+                             dates().day(win.draw) ? dates().day(win.draw)->text() : ""),
+                         StatisticsModel::wheelName(win.wheel), outText(win.out), betName(bet.bet))
                     .arg(bet.combinations)
                     .arg(QString::fromStdString(ticket::euros(bet.cents)));
     saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveWindow.h"
+#include "DrawSelection.h"
 #include "Ticket.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 class QCheckBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -16,7 +18,8 @@ class QStandardItemModel;
 class QTableView;
 
 // "Verifica giocata": what a ticket (numbers, wheels, bets, one stake) would have won over a
-// range of the current archive's draws. Not modal; the main window hands it each load's draws
+// range of the current archive's draws: the last N, N from the K-th, or the dated ones between
+// two days. Not modal; the main window hands it each load's draws
 // and each entry's records, as it does the statistics window. Enter checks the ticket.
 class FormVerifica : public ArchiveWindow {
     Q_OBJECT
@@ -42,6 +45,8 @@ private:
     std::optional<ticket::Ticket> readTicket();
     std::optional<ticket::Range> readRange();
     ticket::Range chosenRange() const;
+    // The dated draws between the two days chosen, when the range is by dates.
+    stats::DatedDraws chosenDays() const;
     void showResult(const ticket::Result& result);
     QString drawText(std::uint64_t draw) const;
 
@@ -52,6 +57,9 @@ private:
     QLineEdit* stake_;
     QRadioButton* last_;
     QRadioButton* from_;
+    QRadioButton* byDate_;
+    QDateEdit* since_;
+    QDateEdit* until_;
     QSpinBox* lastCount_;
     QSpinBox* first_;
     QSpinBox* count_;
@@ -66,5 +74,6 @@ private:
     QLabel* totals_;
     QLabel* notNumbers_;
     std::optional<ticket::Result> shown_;
+    std::uint64_t shownUndated_ = 0; // undated draws the range by dates left out
     std::int64_t shownStake_ = 0;
 };

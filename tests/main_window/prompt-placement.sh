@@ -10,7 +10,7 @@ drumo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 history=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 # shellcheck source=../support/desktop.sh
 . "$(dirname "$0")/../support/desktop.sh"
-screen_size=1280x800 # room beside the main window for the statistics menu's windows
+screen_size=1366x768 # room beside the main window for the statistics menu's windows
 program_desktop
 
 fail() {

@@ -1,10 +1,14 @@
 // "Verifica giocata" driven as a user would, offscreen: a ticket filled in, checked, its errors
 // said beside the fields, the result following an entry, and saved as CSV.
+#include "DayText.h"
 #include "Form1Harness.h"
+#include "HistoryImport.h"
+#include "LetteredHistory.h"
 #include "TempDir.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -80,10 +84,10 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
         // Draw 1: 1 and 2 on Bari, 46 on Venezia; draw 2: 2 on Bari. Three numbers on two
         // wheels: an estratto pays 11.232 x 2 / 3 / 2 each, the ambo 250 x 2 / 3 / 2.
-        QCOMPARE(rows(w), (QStringList{QStringLiteral("1|Bari|1 2|estratto x2|7,49 \u20ac"),
-                                       QStringLiteral("1|Bari|1 2|ambo|83,33 \u20ac"),
-                                       QStringLiteral("1|Venezia|46|estratto|3,74 \u20ac"),
-                                       QStringLiteral("2|Bari|2|estratto|3,74 \u20ac")}));
+        QCOMPARE(rows(w), (QStringList{QStringLiteral("1||Bari|1 2|estratto x2|7,49 \u20ac"),
+                                       QStringLiteral("1||Bari|1 2|ambo|83,33 \u20ac"),
+                                       QStringLiteral("1||Venezia|46|estratto|3,74 \u20ac"),
+                                       QStringLiteral("2||Bari|2|estratto|3,74 \u20ac")}));
         QCOMPARE(child<QLabel>(w, "Totali")->text(),
                  QStringLiteral("Estrazioni dalla 1\u00aa alla 2\u00aa, posta 2,00 \u20ac per "
                                 "sorte. Giocati 8,00 \u20ac, vinti 98,30 \u20ac (vincite lorde: la "
@@ -92,8 +96,8 @@ private slots:
         // An entry: the last two draws are now the second and the third.
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
-        QCOMPARE(rows(w).first(), QStringLiteral("2|Bari|2|estratto|3,74 \u20ac"));
-        QCOMPARE(rows(w).last(), QStringLiteral("3|Venezia|46|estratto|3,74 \u20ac"));
+        QCOMPARE(rows(w).first(), QStringLiteral("2||Bari|2|estratto|3,74 \u20ac"));
+        QCOMPARE(rows(w).last(), QStringLiteral("3||Venezia|46|estratto|3,74 \u20ac"));
 
         // From the first draw, for one: the first draw's wins only.
         child<QRadioButton>(w, "Dalla")->setChecked(true);
@@ -106,21 +110,77 @@ private slots:
         h.ui.answer(csv);
         QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
         QCOMPARE(QString::fromStdString(readBytes(csv.toStdString())),
-                 QStringLiteral("estrazione,ruota,usciti,sorte,combinazioni,vincita\n"
-                                "1,Bari,1 2,estratto,2,7.49\n"
-                                "1,Bari,1 2,ambo,1,83.33\n"
-                                "1,Venezia,46,estratto,1,3.74\n"));
+                 QStringLiteral("estrazione,data,ruota,usciti,sorte,combinazioni,vincita\n"
+                                "1,,Bari,1 2,estratto,2,7.49\n"
+                                "1,,Bari,1 2,ambo,1,83.33\n"
+                                "1,,Venezia,46,estratto,1,3.74\n"));
         // The same for Italian spreadsheets.
         h.ui.filters << QStringLiteral(
             "CSV per fogli di calcolo italiani, separato da punto e virgola (*.csv)");
         h.ui.answer(csv);
         QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
         QCOMPARE(QString::fromStdString(readBytes(csv.toStdString())),
-                 QStringLiteral("estrazione;ruota;usciti;sorte;combinazioni;vincita\n"
-                                "1;Bari;1 2;estratto;2;7,49\n"
-                                "1;Bari;1 2;ambo;1;83,33\n"
-                                "1;Venezia;46;estratto;1;3,74\n"));
+                 QStringLiteral("estrazione;data;ruota;usciti;sorte;combinazioni;vincita\n"
+                                "1;;Bari;1 2;estratto;2;7,49\n"
+                                "1;;Bari;1 2;ambo;1;83,33\n"
+                                "1;;Venezia;46;estratto;1;3,74\n"));
         QVERIFY(h.ui.messages.isEmpty());
+    }
+
+    // Between two days: the dated draws only, each win with its date; a draw typed after the
+    // history's last may fall there too, and is said to be left out.
+    void checksBetweenTwoDays() {
+        const std::string path = dir.file("datate.txt"), history = dir.file("storico.txt");
+        writeBytes(history, letteredHistory("ABC"));
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{history, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // typed: Bari 1..5, undated
+        h.click("Command1");
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        QVERIFY(w);
+        // A, B and C drew 1, 2 and 3 on Bari, among others.
+        child<QLineEdit>(w, "Numeri")->setText(QStringLiteral("1 2 3"));
+        child<QCheckBox>(w, "RuotaBari")->setChecked(true);
+        child<QCheckBox>(w, "SorteEstratto")->setChecked(true);
+        child<QRadioButton>(w, "DalGiorno")->setChecked(true);
+        const auto date = [](int day) { return QDate(2020, 1, day); };
+        auto* since = child<QDateEdit>(w, "DalGiornoData");
+        auto* until = child<QDateEdit>(w, "AlGiornoData");
+        QCOMPARE(since->date(), date(2));
+        QCOMPARE(until->date(), date(4));
+        until->setDate(date(3));
+        const auto day = [&](int d) {
+            return dayText(dates::Day{static_cast<std::uint32_t>(20200100 + d)});
+        };
+        QCOMPARE(child<QLabel>(w, "Estremi")->text(),
+                 QStringLiteral("2 estrazioni, dalla 1\u00aa del %1 (Bari 1 14 27 40 53) alla "
+                                "2\u00aa del %2 (Bari 2 15 28 41 54)")
+                     .arg(day(2), day(3)));
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        QCOMPARE(rows(w),
+                 (QStringList{QStringLiteral("1|%1|Bari|1|estratto|3,74 \u20ac").arg(day(2)),
+                              QStringLiteral("2|%1|Bari|2|estratto|3,74 \u20ac").arg(day(3))}));
+        // To the last dated draw: the typed one after it may be in the range, and is left out.
+        until->setDate(date(4));
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        QCOMPARE(rows(w).size(), 3);
+        QVERIFY2(
+            child<QLabel>(w, "Totali")
+                ->text()
+                .startsWith(
+                    QStringLiteral("Estrazioni dalla 1\u00aa del %1 alla 3\u00aa del %2 (escluse 1 "
+                                   "senza data)")
+                        .arg(day(2), day(4))),
+            qPrintable(child<QLabel>(w, "Totali")->text()));
+        const QString csv = QString::fromStdString(dir.file("datate.csv"));
+        h.ui.answer(csv);
+        QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
+        QVERIFY(QString::fromStdString(readBytes(csv.toStdString()))
+                    .contains(QStringLiteral("\n3,2020/01/04,Bari,3,estratto,1,3.74\n")));
     }
 
     void saysWhatIsWrongBesideEachField() {
@@ -245,7 +305,7 @@ private slots:
             QVERIFY2(
                 totals.contains(QStringLiteral("posta %1 per sorte. Giocati %1,").arg(parts[0])),
                 qPrintable(typed + ": " + totals));
-            QCOMPARE(rows(w), QStringList{QStringLiteral("1|Bari|1|estratto|") + parts[1]});
+            QCOMPARE(rows(w), QStringList{QStringLiteral("1||Bari|1|estratto|") + parts[1]});
             QCOMPARE(stake->text(), typed);
         }
         const std::vector<std::pair<QString, QString>> refused = {
@@ -320,7 +380,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(shownError(w, "ErroreRuote"), QString());
-        QCOMPARE(rows(w), QStringList{QStringLiteral("1|Bari|1 2|ambo|250,00 \u20ac")});
+        QCOMPARE(rows(w), QStringList{QStringLiteral("1||Bari|1 2|ambo|250,00 \u20ac")});
         // Enter on the save button saves.
         const QString csv = QString::fromStdString(dir.file("tastiera.csv"));
         h.ui.answer(csv);
