@@ -361,6 +361,28 @@ TEST(HistoryImport, ADrawThatDiffersStopsTheImportUntilTheHistorysIsTaken) {
     EXPECT_EQ(readBytes(a), archiveOf("ABCD"));
     EXPECT_EQ(readBytes(result.replacedCopy), before);
     EXPECT_EQ(datesOf(a), daysOf({0, 1, 2, 3}));
+
+    // A history that corrected one of its old draws since the archive was imported from it.
+    const std::string imported = readBytes(a);
+    std::string corrected = letteredHistory("ABCDE");
+    const std::size_t line = corrected.find("2020/01/03\tRM\t");
+    const std::size_t last = corrected.find('\n', line);
+    corrected.replace(corrected.rfind('\t', last) + 1, last - corrected.rfind('\t', last) - 1,
+                      "89");
+    writeBytes(h, corrected);
+    request.replace = false;
+    result = archive::importHistory(request);
+    EXPECT_EQ(result.outcome, Outcome::Differs);
+    EXPECT_EQ(result.difference.draw, 2u);
+    EXPECT_EQ(result.difference.wheel, 7);
+    EXPECT_NE(result.difference.history.find("89"), std::string::npos) << result.difference.history;
+    EXPECT_EQ(readBytes(a), imported);
+    request.replace = true;
+    result = archive::importHistory(request);
+    EXPECT_EQ(result.outcome, Outcome::Imported) << result.detail;
+    EXPECT_EQ(result.replaced, 1u);
+    EXPECT_EQ(result.draws, 1u);
+    EXPECT_EQ(datesOf(a), daysOf({0, 1, 2, 3, 4}));
 }
 
 // The history as the official site gives it: a zip of one text file, taken as the file itself.
