@@ -204,13 +204,19 @@ private slots:
                                                       .arg(frame.y())
                                                       .arg(frame.width())
                                                       .arg(frame.height())));
-        // Beside the main window wherever one side of it has room for the window whole.
+        // Beside the main window wherever one side of it has room for the window whole, with
+        // the few pixels the windows keep between them.
+        constexpr int kGap = 8;
         const QSize least = static_cast<ArchiveWindow*>(w)->wholeSize() + frame.size() - w->size();
-        const bool roomBeside = room.right() - main.right() > least.width() ||
-                                main.left() - room.left() > least.width() ||
-                                room.bottom() - main.bottom() > least.height();
+        const bool roomBeside = room.right() - main.right() - kGap >= least.width() ||
+                                main.left() - room.left() - kGap >= least.width() ||
+                                room.bottom() - main.bottom() - kGap >= least.height();
         if (roomBeside)
-            QVERIFY2(!frame.intersects(main), qPrintable(QStringLiteral("over the main window")));
+            QVERIFY2(!frame.intersects(main),
+                     qPrintable(
+                         QStringLiteral("at %1 over the main window at %2, room %3, least %4")
+                             .arg(where(frame), where(main), where(room))
+                             .arg(QStringLiteral("%1x%2").arg(least.width()).arg(least.height()))));
         // Where no side of it has room, over its buttons perhaps, but never over its columns.
         QVERIFY2(!frame.intersects(columns(h)),
                  qPrintable(where(frame) + " over the columns " + where(columns(h))));
