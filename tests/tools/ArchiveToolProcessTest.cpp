@@ -242,9 +242,13 @@ TEST(ArchiveToolProcess, AKilledImportLeavesTheOldArchiveOrTheWholeImport) {
     // Both outcomes were met, so the kills did land inside the import.
     EXPECT_GT(unchanged, 0);
     EXPECT_GT(whole, 0);
-    // What a killed import leaves beside the archive, the next one clears.
+    // What a killed import leaves beside the archive, the next one clears. (--all is only for an
+    // archive that holds none of the history's draws, as the old one.)
+    writeBytes(a, old);
     ASSERT_EQ(shell(dir, "TOOL import --all " DRUMO_HISTORY " " + a).code, 0);
+    EXPECT_EQ(readBytes(a), done);
     EXPECT_FALSE(std::filesystem::exists(a + ".importing"));
+    EXPECT_FALSE(std::filesystem::exists(a + ".imported"));
 }
 
 } // namespace
