@@ -15,10 +15,17 @@ wine_desktop "$build/wineprefix-base"
 
 passed=0
 failed=0
+# Runs the test once, and once more only when Wine itself lost its server under it (a busy
+# machine), which says nothing of the test.
+attempt() { # TEST SCALE LOG
+    (cd "$(dirname "$1")" && WINEQT_SCALE_FACTOR=$2 timeout 300 wine "$(basename "$1")" \
+        </dev/null >"$3" 2>&1)
+}
 run() { # TEST [SCALE [SCREEN]]
     local log=$work/log name=${1#"$build"/}${2:+ at scale $2}${3:+ on $3} start=$SECONDS
-    if (cd "$(dirname "$1")" && WINEQT_SCALE_FACTOR=${2:-1} timeout 300 wine "$(basename "$1")" \
-        </dev/null >"$log" 2>&1); then
+    if attempt "$1" "${2:-1}" "$log" ||
+        { grep -q "wine client error" "$log" && echo "again, Wine lost its server: $name" &&
+            attempt "$1" "${2:-1}" "$log"; }; then
         passed=$((passed + 1))
         echo "passed: $name ($((SECONDS - start)) s)"
     else
