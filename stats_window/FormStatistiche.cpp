@@ -8,6 +8,7 @@
 #include "Look.h"
 #include "NamedCombo.h"
 #include "PairsModel.h"
+#include "PrintedPage.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 #include "WholeColumnsTable.h"
@@ -114,6 +115,10 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     QPushButton* csv = button("SalvaCsv", "Salva tabella CSV...");
     QPushButton* png = button("SalvaPng", "Salva griglia PNG...");
     QPushButton* svg = button("SalvaSvg", "Salva griglia SVG...");
+    QPushButton* print = button("Stampa", "Stampa...");
+    QPushButton* pdf = button("SalvaPdf", "Salva PDF...");
+    connect(print, &QPushButton::clicked, this, &FormStatistiche::Stampa_Click);
+    connect(pdf, &QPushButton::clicked, this, &FormStatistiche::SalvaPdf_Click);
     connect(csv, &QPushButton::clicked, this, &FormStatistiche::SalvaCsv_Click);
     connect(png, &QPushButton::clicked, this, &FormStatistiche::SalvaPng_Click);
     connect(svg, &QPushButton::clicked, this, &FormStatistiche::SalvaSvg_Click);
@@ -137,12 +142,15 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     top->addWidget(lastN_, 1, 2);
     top->addWidget(rangeError_, 2, 1, 1, 3);
     top->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(csv);
-    buttons->addWidget(png);
-    buttons->addWidget(svg);
-    buttons->addStretch(1);
-    figuresShown_ = {views_, csv, png, svg};
+    // In two rows, so that they keep the window no wider than its figures.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(csv, 0, 0);
+    buttons->addWidget(png, 0, 1);
+    buttons->addWidget(svg, 0, 2);
+    buttons->addWidget(print, 1, 0);
+    buttons->addWidget(pdf, 1, 1);
+    buttons->setColumnStretch(3, 1);
+    figuresShown_ = {views_, csv, png, svg, print, pdf};
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(archiveLabel());
     layout->addLayout(top);
@@ -306,6 +314,44 @@ void FormStatistiche::renderPicture(QPainter& painter) const {
                                                       kPictureSize.width() - 12));
     painter.translate(0, kCaptionHeight);
     grid_->render(painter, QSize(kPictureSize.width(), kPictureSize.height() - kCaptionHeight));
+}
+
+// What the page says of the figures it shows: the archive, the wheel and the draws, the day.
+PrintedPage FormStatistiche::page() const {
+    PrintedPage page;
+    const int view = views_->currentIndex();
+    page.title =
+        QStringLiteral("Statistiche: %1, %2")
+            .arg(views_->tabText(view).toLower(), StatisticsModel::wheelName(model_->wheel()));
+    page.lines << QStringLiteral("Archivio: %1").arg(archiveName()) << counted_->text()
+               << QStringLiteral("Stampato il %1 alle %2").arg(ui_.dateText(), ui_.timeText());
+    if (!notNumbers_->text().isEmpty())
+        page.lines << notNumbers_->text();
+    if (view == 0) {
+        QImage image(kPictureSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            renderPicture(painter);
+        }
+        page.picture = image;
+        page.takeTable(*sorted_);
+    } else {
+        if (withNumber_->value() != 0)
+            page.lines << QStringLiteral("Ambi con il numero %1").arg(withNumber_->value());
+        page.takeTable(*pairsShown_);
+    }
+    return page;
+}
+
+void FormStatistiche::Stampa_Click() {
+    printPage(ui_, page());
+}
+
+void FormStatistiche::SalvaPdf_Click() {
+    savePdf(ui_, page(),
+            views_->currentIndex() == 1 ? QStringLiteral("ambi.pdf")
+                                        : QStringLiteral("statistiche.pdf"));
 }
 
 void FormStatistiche::SalvaPng_Click() {

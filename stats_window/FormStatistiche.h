@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveWindow.h"
+#include "PrintedPage.h"
 
 class DelayGrid;
 class FiguresView;
@@ -38,6 +39,8 @@ private slots:
     void SalvaCsv_Click();
     void SalvaPng_Click();
     void SalvaSvg_Click();
+    void Stampa_Click();
+    void SalvaPdf_Click();
 
 private:
     QWidget* createNumbersView();
@@ -46,6 +49,7 @@ private:
     void showCounts();
     std::uint64_t lastDraws() const;
     QString pictureCaption() const;
+    PrintedPage page() const;
     void renderPicture(QPainter& painter) const;
 
     StatisticsModel* model_;
