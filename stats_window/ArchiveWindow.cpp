@@ -64,6 +64,13 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, const QString& title, QWidget* pare
     setAutoFillBackground(true);
 }
 
+// The views ask their models for cells while they are hidden on the way out, and the models
+// read the draws and dates kept here: the children go first, while those are still whole.
+ArchiveWindow::~ArchiveWindow() {
+    while (!children().isEmpty())
+        delete children().constFirst();
+}
+
 QSize ArchiveWindow::sizeHint() const {
     // The scroll area's own hint is bounded to a few dozen lines of text.
     return content_->sizeHint();

@@ -29,6 +29,7 @@ class ArchiveWindow : public QWidget {
     Q_OBJECT
 public:
     ArchiveWindow(UiServices& ui, const QString& title, QWidget* parent);
+    ~ArchiveWindow() override;
 
     // Reads the archive named `name` (at `path`) again; the window names it by its whole path.
     void refresh(const QString& name, const std::string& path);
