@@ -7,6 +7,7 @@
 #include "FiguresView.h"
 #include "Look.h"
 #include "NamedCombo.h"
+#include "NumberHistory.h"
 #include "PairsModel.h"
 #include "PrintedPage.h"
 #include "StatisticsModel.h"
@@ -106,6 +107,7 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     views_->setObjectName(QStringLiteral("Viste"));
     views_->addTab(createNumbersView(), QStringLiteral("Numeri"));
     views_->addTab(createPairsView(), QStringLiteral("Ambi"));
+    views_->addTab(createHistoryView(), QStringLiteral("Storia"));
 
     const auto button = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -175,6 +177,62 @@ QWidget* FormStatistiche::createNumbersView() {
 QList<QSize> FormStatistiche::arrangements() const {
     // The stacked arrangement differs from the wide one only in the figures' view.
     return {sizeHint(), sizeHint() - figures_->sizeHint() + figures_->stackedSizeHint()};
+}
+
+// A number's (or a pair's) history as a picture, and its saving.
+QWidget* FormStatistiche::createHistoryView() {
+    auto* view = new QWidget(this);
+    history_ = new NumberHistory(*model_, view);
+    historyNumber_ = new QSpinBox(view);
+    historyNumber_->setObjectName(QStringLiteral("StoriaNumero"));
+    historyNumber_->setAccessibleName(QStringLiteral("Storia del numero"));
+    historyNumber_->setRange(1, stats::kNumbers);
+    historySecond_ = new QSpinBox(view);
+    historySecond_->setObjectName(QStringLiteral("StoriaCon"));
+    historySecond_->setAccessibleName(QStringLiteral("In ambo con il numero"));
+    historySecond_->setRange(0, stats::kNumbers);
+    historySecond_->setSpecialValueText(QStringLiteral("nessuno"));
+    const auto chosen = [this] {
+        history_->show(historyNumber_->value(), historySecond_->value());
+    };
+    connect(historyNumber_, &QSpinBox::valueChanged, this, chosen);
+    connect(historySecond_, &QSpinBox::valueChanged, this, chosen);
+    auto* save = new QPushButton(QStringLiteral("Salva PNG..."), view);
+    save->setObjectName(QStringLiteral("SalvaStoria"));
+    connect(save, &QPushButton::clicked, this, &FormStatistiche::SalvaStoria_Click);
+    auto* choose = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Numero:"), view);
+    label->setBuddy(historyNumber_);
+    auto* with = new QLabel(QStringLiteral("in ambo con:"), view);
+    with->setBuddy(historySecond_);
+    choose->addWidget(label);
+    choose->addWidget(historyNumber_);
+    choose->addWidget(with);
+    choose->addWidget(historySecond_);
+    choose->addStretch(1);
+    choose->addWidget(save);
+    auto* layout = new QVBoxLayout(view);
+    layout->addLayout(choose);
+    layout->addWidget(history_, 1);
+    return view;
+}
+
+void FormStatistiche::SalvaStoria_Click() {
+    const QString path =
+        ui_.saveFileName(QStringLiteral("Salva storia"), QStringLiteral("storia.png"),
+                         QStringLiteral("PNG (*.png)"), nullptr);
+    if (path.isEmpty())
+        return;
+    if (!historyPicture().save(path, "PNG"))
+        ui_.message(kCannotSave);
+}
+
+QImage FormStatistiche::historyPicture() const {
+    QImage image(kPictureSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    history_->render(painter, kPictureSize);
+    return image;
 }
 
 QWidget* FormStatistiche::createPairsView() {
@@ -336,10 +394,12 @@ PrintedPage FormStatistiche::page() const {
         }
         page.picture = image;
         page.takeTable(*sorted_);
-    } else {
+    } else if (view == 1) {
         if (withNumber_->value() != 0)
             page.lines << QStringLiteral("Ambi con il numero %1").arg(withNumber_->value());
         page.takeTable(*pairsShown_);
+    } else {
+        page.picture = historyPicture();
     }
     return page;
 }

@@ -5,6 +5,8 @@
 
 class DelayGrid;
 class FiguresView;
+class NumberHistory;
+class QImage;
 class PairsFilter;
 class PairsModel;
 class QComboBox;
@@ -40,11 +42,14 @@ private slots:
     void SalvaPng_Click();
     void SalvaSvg_Click();
     void Stampa_Click();
+    void SalvaStoria_Click();
     void SalvaPdf_Click();
 
 private:
     QWidget* createNumbersView();
     QWidget* createPairsView();
+    QWidget* createHistoryView();
+    QImage historyPicture() const;
     void recompute();
     void showCounts();
     std::uint64_t lastDraws() const;
@@ -70,4 +75,7 @@ private:
     QList<QWidget*> figuresShown_; // the views and what saves them, off while the range is refused
     QTableView* table_ = nullptr;
     QTableView* pairsTable_ = nullptr;
+    NumberHistory* history_ = nullptr;
+    QSpinBox* historyNumber_ = nullptr;
+    QSpinBox* historySecond_ = nullptr;
 };

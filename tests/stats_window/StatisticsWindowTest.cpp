@@ -6,6 +6,7 @@
 #include "FormStatistiche.h"
 #include "HistoryImport.h"
 #include "LetteredHistory.h"
+#include "NumberHistory.h"
 #include "PdfText.h"
 #include "TempDir.h"
 
@@ -351,6 +352,53 @@ private slots:
                 QVERIFY2(text.contains(said),
                          qPrintable(said + QStringLiteral(" not in ") + text.left(600)));
         }
+    }
+
+    // A number's history as a picture: over the shipped history, the 53 on Venezia, whose longest
+    // wait, of 182 draws, ended on 9 February 2005; saved as PNG like the grid.
+    void drawsANumbersHistory() {
+        const std::string path = dir.file("storia.txt");
+        QCOMPARE(archive::importHistory(archive::ImportRequest{DRUMO_HISTORY, path, "", false, {}})
+                     .outcome,
+                 archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        w->findChild<QComboBox*>(QStringLiteral("Ruota"))->setCurrentIndex(9); // Venezia
+        auto* views = w->findChild<QTabWidget*>(QStringLiteral("Viste"));
+        QCOMPARE(views->tabText(2), QStringLiteral("Storia"));
+        views->setCurrentIndex(2);
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaNumero"))->setValue(53);
+        auto* history = w->findChild<NumberHistory*>();
+        QVERIFY(history);
+        const QString said = history->summary();
+        QVERIFY2(said.startsWith(QStringLiteral("Il 53 su Venezia: ")), qPrintable(said));
+        QVERIFY2(
+            said.contains(
+                QStringLiteral("massimo 182 (fino al %1)").arg(dayText(std::string("2005/02/09")))),
+            qPrintable(said));
+        // The figures' own count: as many appearances, the same current delay.
+        auto* table = w->findChild<QTableView*>(QStringLiteral("Tabella"));
+        table->sortByColumn(0, Qt::AscendingOrder);
+        QVERIFY2(said.contains(QStringLiteral(": %1 uscite").arg(cell(table, 52, 1))),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("ritardo attuale %1,").arg(cell(table, 52, 2))),
+                 qPrintable(said));
+        // A pair: 1-33 on Venezia, out after 2,542 draws on 4 October 2018.
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaNumero"))->setValue(1);
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaCon"))->setValue(33);
+        QVERIFY2(history->summary().contains(QStringLiteral("L'ambo 1-33 su Venezia: ")),
+                 qPrintable(history->summary()));
+        QVERIFY2(history->summary().contains(
+                     QStringLiteral("(fino al %1)").arg(dayText(std::string("2018/10/04")))),
+                 qPrintable(history->summary()));
+        const QString png = QString::fromStdString(dir.file("storia.png"));
+        h.ui.answer(png);
+        w->findChild<QPushButton*>(QStringLiteral("SalvaStoria"))->click();
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(QImage(png).size(), QSize(600, 420));
     }
 
     void namesTheArchiveByItsWholePath() {
