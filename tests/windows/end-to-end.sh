@@ -128,7 +128,13 @@ for _ in $(seq 5); do
         shown 'Importa storico' && break 2
         sleep 0.2
     done
-    xdotool key Escape
+    # On a loaded machine a key taken late opens a neighbouring menu's first entry instead,
+    # the about window among them, which takes the keyboard until it is closed.
+    if shown 'Informazioni su Drumo'; then
+        close_about "$(window 'Informazioni su Drumo')"
+    else
+        xdotool key Escape
+    fi
 done
 dialog=$(window 'Importa storico') || fail "no file dialog for the import"
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
