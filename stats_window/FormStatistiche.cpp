@@ -7,7 +7,9 @@
 #include "FiguresView.h"
 #include "Look.h"
 #include "NamedCombo.h"
+#include "NumberHistory.h"
 #include "PairsModel.h"
+#include "PrintedPage.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 #include "WholeColumnsTable.h"
@@ -105,6 +107,7 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     views_->setObjectName(QStringLiteral("Viste"));
     views_->addTab(createNumbersView(), QStringLiteral("Numeri"));
     views_->addTab(createPairsView(), QStringLiteral("Ambi"));
+    views_->addTab(createHistoryView(), QStringLiteral("Storia"));
 
     const auto button = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -114,6 +117,10 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     QPushButton* csv = button("SalvaCsv", "Salva tabella CSV...");
     QPushButton* png = button("SalvaPng", "Salva griglia PNG...");
     QPushButton* svg = button("SalvaSvg", "Salva griglia SVG...");
+    QPushButton* print = button("Stampa", "Stampa...");
+    QPushButton* pdf = button("SalvaPdf", "Salva PDF...");
+    connect(print, &QPushButton::clicked, this, &FormStatistiche::Stampa_Click);
+    connect(pdf, &QPushButton::clicked, this, &FormStatistiche::SalvaPdf_Click);
     connect(csv, &QPushButton::clicked, this, &FormStatistiche::SalvaCsv_Click);
     connect(png, &QPushButton::clicked, this, &FormStatistiche::SalvaPng_Click);
     connect(svg, &QPushButton::clicked, this, &FormStatistiche::SalvaSvg_Click);
@@ -137,12 +144,15 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     top->addWidget(lastN_, 1, 2);
     top->addWidget(rangeError_, 2, 1, 1, 3);
     top->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(csv);
-    buttons->addWidget(png);
-    buttons->addWidget(svg);
-    buttons->addStretch(1);
-    figuresShown_ = {views_, csv, png, svg};
+    // In two rows, so that they keep the window no wider than its figures.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(csv, 0, 0);
+    buttons->addWidget(png, 0, 1);
+    buttons->addWidget(svg, 0, 2);
+    buttons->addWidget(print, 1, 0);
+    buttons->addWidget(pdf, 1, 1);
+    buttons->setColumnStretch(3, 1);
+    figuresShown_ = {views_, csv, png, svg, print, pdf};
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(archiveLabel());
     layout->addLayout(top);
@@ -167,6 +177,62 @@ QWidget* FormStatistiche::createNumbersView() {
 QList<QSize> FormStatistiche::arrangements() const {
     // The stacked arrangement differs from the wide one only in the figures' view.
     return {sizeHint(), sizeHint() - figures_->sizeHint() + figures_->stackedSizeHint()};
+}
+
+// A number's (or a pair's) history as a picture, and its saving.
+QWidget* FormStatistiche::createHistoryView() {
+    auto* view = new QWidget(this);
+    history_ = new NumberHistory(*model_, view);
+    historyNumber_ = new QSpinBox(view);
+    historyNumber_->setObjectName(QStringLiteral("StoriaNumero"));
+    historyNumber_->setAccessibleName(QStringLiteral("Storia del numero"));
+    historyNumber_->setRange(1, stats::kNumbers);
+    historySecond_ = new QSpinBox(view);
+    historySecond_->setObjectName(QStringLiteral("StoriaCon"));
+    historySecond_->setAccessibleName(QStringLiteral("In ambo con il numero"));
+    historySecond_->setRange(0, stats::kNumbers);
+    historySecond_->setSpecialValueText(QStringLiteral("nessuno"));
+    const auto chosen = [this] {
+        history_->show(historyNumber_->value(), historySecond_->value());
+    };
+    connect(historyNumber_, &QSpinBox::valueChanged, this, chosen);
+    connect(historySecond_, &QSpinBox::valueChanged, this, chosen);
+    auto* save = new QPushButton(QStringLiteral("Salva PNG..."), view);
+    save->setObjectName(QStringLiteral("SalvaStoria"));
+    connect(save, &QPushButton::clicked, this, &FormStatistiche::SalvaStoria_Click);
+    auto* choose = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Numero:"), view);
+    label->setBuddy(historyNumber_);
+    auto* with = new QLabel(QStringLiteral("in ambo con:"), view);
+    with->setBuddy(historySecond_);
+    choose->addWidget(label);
+    choose->addWidget(historyNumber_);
+    choose->addWidget(with);
+    choose->addWidget(historySecond_);
+    choose->addStretch(1);
+    choose->addWidget(save);
+    auto* layout = new QVBoxLayout(view);
+    layout->addLayout(choose);
+    layout->addWidget(history_, 1);
+    return view;
+}
+
+void FormStatistiche::SalvaStoria_Click() {
+    const QString path =
+        ui_.saveFileName(QStringLiteral("Salva storia"), QStringLiteral("storia.png"),
+                         QStringLiteral("PNG (*.png)"), nullptr);
+    if (path.isEmpty())
+        return;
+    if (!historyPicture().save(path, "PNG"))
+        ui_.message(kCannotSave);
+}
+
+QImage FormStatistiche::historyPicture() const {
+    QImage image(kPictureSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    history_->render(painter, kPictureSize);
+    return image;
 }
 
 QWidget* FormStatistiche::createPairsView() {
@@ -306,6 +372,46 @@ void FormStatistiche::renderPicture(QPainter& painter) const {
                                                       kPictureSize.width() - 12));
     painter.translate(0, kCaptionHeight);
     grid_->render(painter, QSize(kPictureSize.width(), kPictureSize.height() - kCaptionHeight));
+}
+
+// What the page says of the figures it shows: the archive, the wheel and the draws, the day.
+PrintedPage FormStatistiche::page() const {
+    PrintedPage page;
+    const int view = views_->currentIndex();
+    page.title =
+        QStringLiteral("Statistiche: %1, %2")
+            .arg(views_->tabText(view).toLower(), StatisticsModel::wheelName(model_->wheel()));
+    page.lines << QStringLiteral("Archivio: %1").arg(archiveName()) << counted_->text()
+               << QStringLiteral("Stampato il %1 alle %2").arg(ui_.dateText(), ui_.timeText());
+    if (!notNumbers_->text().isEmpty())
+        page.lines << notNumbers_->text();
+    if (view == 0) {
+        QImage image(kPictureSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            renderPicture(painter);
+        }
+        page.picture = image;
+        page.takeTable(*sorted_);
+    } else if (view == 1) {
+        if (withNumber_->value() != 0)
+            page.lines << QStringLiteral("Ambi con il numero %1").arg(withNumber_->value());
+        page.takeTable(*pairsShown_);
+    } else {
+        page.picture = historyPicture();
+    }
+    return page;
+}
+
+void FormStatistiche::Stampa_Click() {
+    printPage(ui_, page());
+}
+
+void FormStatistiche::SalvaPdf_Click() {
+    savePdf(ui_, page(),
+            views_->currentIndex() == 1 ? QStringLiteral("ambi.pdf")
+                                        : QStringLiteral("statistiche.pdf"));
 }
 
 void FormStatistiche::SalvaPng_Click() {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ArchiveWindow.h"
+#include "PrintedPage.h"
 
 class DelayGrid;
 class FiguresView;
+class NumberHistory;
+class QImage;
 class PairsFilter;
 class PairsModel;
 class QComboBox;
@@ -38,14 +41,20 @@ private slots:
     void SalvaCsv_Click();
     void SalvaPng_Click();
     void SalvaSvg_Click();
+    void Stampa_Click();
+    void SalvaStoria_Click();
+    void SalvaPdf_Click();
 
 private:
     QWidget* createNumbersView();
     QWidget* createPairsView();
+    QWidget* createHistoryView();
+    QImage historyPicture() const;
     void recompute();
     void showCounts();
     std::uint64_t lastDraws() const;
     QString pictureCaption() const;
+    PrintedPage page() const;
     void renderPicture(QPainter& painter) const;
 
     StatisticsModel* model_;
@@ -66,4 +75,7 @@ private:
     QList<QWidget*> figuresShown_; // the views and what saves them, off while the range is refused
     QTableView* table_ = nullptr;
     QTableView* pairsTable_ = nullptr;
+    NumberHistory* history_ = nullptr;
+    QSpinBox* historyNumber_ = nullptr;
+    QSpinBox* historySecond_ = nullptr;
 };

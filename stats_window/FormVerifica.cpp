@@ -7,6 +7,7 @@
 #include "History.h"
 #include "Look.h"
 #include "Number.h"
+#include "PrintedPage.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 
@@ -197,6 +198,14 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     save->setObjectName(QStringLiteral("SalvaCsv"));
     pressOnEnter(save);
     connect(save, &QPushButton::clicked, this, &FormVerifica::SalvaCsv_Click);
+    auto* print = new QPushButton(QStringLiteral("Stampa..."), this);
+    print->setObjectName(QStringLiteral("Stampa"));
+    pressOnEnter(print);
+    connect(print, &QPushButton::clicked, this, &FormVerifica::Stampa_Click);
+    auto* pdf = new QPushButton(QStringLiteral("Salva PDF..."), this);
+    pdf->setObjectName(QStringLiteral("SalvaPdf"));
+    pressOnEnter(pdf);
+    connect(pdf, &QPushButton::clicked, this, &FormVerifica::SalvaPdf_Click);
 
     auto* form = new QFormLayout;
     // Each field under its label, so that the window fits beside the main window on a small
@@ -216,6 +225,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(check);
     buttons->addWidget(save);
+    buttons->addWidget(print);
+    buttons->addWidget(pdf);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(archiveLabel());
@@ -547,4 +558,42 @@ void FormVerifica::SalvaCsv_Click() {
                     .arg(bet.combinations)
                     .arg(QString::fromStdString(ticket::euros(bet.cents)));
     saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);
+}
+
+// The ticket as played, the draws it was checked over, its wins and totals, and the day.
+std::optional<PrintedPage> FormVerifica::page() {
+    if (!shown_) {
+        ui_.message(QStringLiteral("Verifica prima la giocata"));
+        return std::nullopt;
+    }
+    PrintedPage page;
+    page.title = QStringLiteral("Verifica giocata");
+    QStringList wheels, bets;
+    for (int w = 0; w < archive::kWheels; ++w)
+        if (wheels_[static_cast<std::size_t>(w)]->isChecked())
+            wheels << StatisticsModel::wheelName(w);
+    for (QCheckBox* box : bets_)
+        if (box->isChecked())
+            bets << box->text();
+    page.lines << QStringLiteral("Archivio: %1").arg(archiveName())
+               << QStringLiteral("Numeri giocati: %1").arg(numbers_->text())
+               << QStringLiteral("Ruote: %1").arg(wheels.join(QStringLiteral(", ")))
+               << QStringLiteral("Sorti: %1").arg(bets.join(QStringLiteral(", ")))
+               << QStringLiteral("Estrazioni: %1").arg(rangeShown_->text())
+               << QStringLiteral("Stampato il %1 alle %2").arg(ui_.dateText(), ui_.timeText());
+    page.takeTable(*result_);
+    page.after << totals_->text();
+    if (!notNumbers_->text().isEmpty())
+        page.after << notNumbers_->text();
+    return page;
+}
+
+void FormVerifica::Stampa_Click() {
+    if (const std::optional<PrintedPage> p = page())
+        printPage(ui_, *p);
+}
+
+void FormVerifica::SalvaPdf_Click() {
+    if (const std::optional<PrintedPage> p = page())
+        savePdf(ui_, *p, QStringLiteral("verifica.pdf"));
 }

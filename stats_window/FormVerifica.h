@@ -2,6 +2,7 @@
 
 #include "ArchiveWindow.h"
 #include "DrawSelection.h"
+#include "PrintedPage.h"
 #include "Ticket.h"
 
 #include <array>
@@ -37,6 +38,8 @@ private slots:
     void Verifica_Click();
     void RuotaTutte_Click(bool checked);
     void SalvaCsv_Click();
+    void Stampa_Click();
+    void SalvaPdf_Click();
     void Intervallo_Change();
 
 private:
@@ -48,6 +51,8 @@ private:
     // The dated draws between the two days chosen, when the range is by dates.
     stats::DatedDraws chosenDays() const;
     void showResult(const ticket::Result& result);
+    // What is printed of the result shown; nothing, said to the user, before a check.
+    std::optional<PrintedPage> page();
     QString drawText(std::uint64_t draw) const;
 
     QLineEdit* numbers_;

@@ -38,6 +38,10 @@ public:
     static QVariant figureHeading(int column, const QString& first);
     // The wheel's name as the main window's labels give it, or "Tutte le ruote".
     static QString wheelName(int wheel);
+    // The draws the figures take, in the log, and their dates, as setSource gave them.
+    const stats::DrawLog* log() const { return log_; }
+    const dates::DrawDates* dates() const { return dates_; }
+    const std::vector<std::uint64_t>& taken() const { return taken_; }
     // The archive draw of a pair's last appearance on the wheel shown, 0 for none.
     std::uint64_t pairLastDraw(int pair) const;
     // The cell of a last appearance: its date as the user's locale writes it, or the draw's

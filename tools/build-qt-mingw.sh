@@ -8,7 +8,7 @@ jobs=${1:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-# Only what the program and its tests use: Core, Gui, Widgets, Test, the windows and offscreen
+# Only what the program and its tests use: Core, Gui, Widgets, PrintSupport, Test, the windows and offscreen
 # platforms and the JPEG reader. Qt SVG is not built: its Debian source is not reachable here, so
 # the Windows statistics window saves PNG and CSV only. Debian's +dfsg source has no wintab, hence no tablet events;
 # direct2d stays on (turning it off breaks the link), only its 1.1 part goes; OpenGL stays on too
@@ -16,7 +16,7 @@ version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 options=(
     -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     -DFEATURE_tabletevent=OFF -DFEATURE_direct2d1_1=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF
-    -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF
+    -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=ON -DFEATURE_xml=OFF
     -DFEATURE_vulkan=OFF -DFEATURE_system_zlib=OFF -DFEATURE_jpeg=ON
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF

@@ -11,7 +11,7 @@ run_packages=(cmake make g++ pkg-config gzip zlib1g-dev qt6-base-dev qt6-base-de
     qt6-translations-l10n "${font_packages[@]}")
 test_packages=("${run_packages[@]}" libgtest-dev googletest
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 desktop-file-utils appstream groff-base
-    xvfb openbox xdotool wmctrl)
+    xvfb openbox xdotool wmctrl poppler-utils)
 package_packages=("${test_packages[@]}" dpkg-dev file lintian)
 # python3-pefile reads the version information back from the Windows programs.
 wingui_packages=("${test_packages[@]}" dpkg-dev xz-utils ninja-build nsis python3-pefile)

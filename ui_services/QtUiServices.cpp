@@ -11,6 +11,8 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -119,6 +121,28 @@ QString QtUiServices::openFileName(const QString& caption, const QString& folder
     }
     backTo(owner);
     return path;
+}
+
+bool QtUiServices::print(const QString& caption, int pages,
+                         const std::function<void(QPagedPaintDevice&)>& paint) {
+    QPointer<QWidget> owner = anchor();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(caption);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    bool printed = false;
+    {
+        const DialogSettingsGuard settings;
+        QPrintDialog dialog(&printer, owner);
+        dialog.setWindowTitle(caption);
+        dialog.setMinMax(1, std::max(1, pages));
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        if (dialog.exec() == QDialog::Accepted) {
+            paint(printer);
+            printed = true;
+        }
+    }
+    backTo(owner);
+    return printed;
 }
 
 bool QtUiServices::confirm(const QString& text) {

@@ -28,6 +28,8 @@ public:
                          const QString& filter) override;
     bool confirm(const QString& text) override;
     void progress(const QString& text, int percent) override;
+    bool print(const QString& caption, int pages,
+               const std::function<void(QPagedPaintDevice&)>& paint) override;
 
 private:
     QWidget* anchor() const;

@@ -2,6 +2,8 @@
 
 #include "UiServices.h"
 
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QStringList>
 
 #include <deque>
@@ -53,6 +55,17 @@ public:
     }
     bool confirm(const QString& text) override { return prompt(text) == QLatin1String("yes"); }
     void progress(const QString&, int percent) override { progressShown.append(percent); }
+    // The print dialog takes its answer from the queue too: the PDF file printed to, or nothing.
+    bool print(const QString& caption, int,
+               const std::function<void(QPagedPaintDevice&)>& paint) override {
+        const QString path = prompt(caption);
+        if (path.isEmpty())
+            return false;
+        QPdfWriter pdf(path);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        paint(pdf);
+        return true;
+    }
     QString timeText() override { return time_; }
     QString dateText() override { return date_; }
 

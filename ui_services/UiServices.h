@@ -1,11 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include "AppInfo.h"
 
 #include <QString>
 
 // What the windows ask of the desktop: modal prompts and messages, and the clock. Windows receive
 // it from their creator, so tests can answer the prompts without a real dialog.
+class QPagedPaintDevice;
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -29,6 +33,10 @@ public:
     // How far a long piece of work has gone, 0 to 100; shown only once it has taken more than a
     // moment, and closed by 100.
     virtual void progress(const QString& text, int percent) = 0;
+    // The system's print dialog for a document of `pages`; once the user chose where to print,
+    // `paint` draws the document there. True when it was printed.
+    virtual bool print(const QString& caption, int pages,
+                       const std::function<void(QPagedPaintDevice&)>& paint) = 0;
 
     static QString title() { return QString::fromLatin1(appinfo::kTitle); }
 };

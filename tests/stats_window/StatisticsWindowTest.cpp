@@ -6,6 +6,8 @@
 #include "FormStatistiche.h"
 #include "HistoryImport.h"
 #include "LetteredHistory.h"
+#include "NumberHistory.h"
+#include "PdfText.h"
 #include "TempDir.h"
 
 #include <QAccessible>
@@ -18,6 +20,7 @@
 #ifdef DRUMO_HAVE_SVG
 #include <QSvgRenderer>
 #endif
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -308,6 +311,94 @@ private slots:
             QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(lines.contains(QStringLiteral("Bari,1,14,1,3,3,2020/01/02")));
         QVERIFY(lines.contains(QStringLiteral("Bari,2,14,0,4,4,")));
+    }
+
+    // Printed, or saved as PDF, the page says what it shows: the archive, the wheel and the
+    // draws with their dates, the day it was printed; then the grid and the table as shown.
+    void printsWhatItShows() {
+        const std::string path = dir.file("stampa.txt"), history = dir.file("storico.txt");
+        writeBytes(history, letteredHistory("ABC"));
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{history, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.setClock(QStringLiteral("12:34:56"), QStringLiteral("25/12/2026"));
+        h.form->show();
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        auto* range = w->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        range->setCurrentIndex(range->count() - 1);
+        w->findChild<QSpinBox*>(QStringLiteral("UltimeN"))->setValue(2);
+        const std::string printed = dir.file("stampa.pdf"), saved = dir.file("salvata.pdf");
+        h.ui.answer(QString::fromStdString(printed));
+        w->findChild<QPushButton*>(QStringLiteral("Stampa"))->click();
+        h.ui.answer(QString::fromStdString(saved));
+        w->findChild<QPushButton*>(QStringLiteral("SalvaPdf"))->click();
+        QVERIFY(h.ui.messages.isEmpty());
+        for (const std::string& pdf : {printed, saved}) {
+            QVERIFY(isPdf(readBytes(pdf)));
+            const QString text = pdfText(pdf).simplified();
+            if (text.isEmpty())
+                continue; // no pdftotext here
+            for (const QString& said :
+                 {QStringLiteral("Statistiche: numeri, Bari"),
+                  QStringLiteral("Archivio: ") + QString::fromStdString(path),
+                  QStringLiteral("Estrazioni contate: 2 (dalla 2\u00aa del %1 alla 3\u00aa del %2)")
+                      .arg(dayText(std::string("2020/01/03")), dayText(std::string("2020/01/04"))),
+                  QStringLiteral("Stampato il 25/12/2026 alle 12:34:56"),
+                  QStringLiteral("Numero Frequenza Ritardo attuale Ritardo massimo Ultima uscita"),
+                  QStringLiteral("2 1 1 1 ") + dayText(std::string("2020/01/03"))})
+                QVERIFY2(text.contains(said),
+                         qPrintable(said + QStringLiteral(" not in ") + text.left(600)));
+        }
+    }
+
+    // A number's history as a picture: over the shipped history, the 53 on Venezia, whose longest
+    // wait, of 182 draws, ended on 9 February 2005; saved as PNG like the grid.
+    void drawsANumbersHistory() {
+        const std::string path = dir.file("storia.txt");
+        QCOMPARE(archive::importHistory(archive::ImportRequest{DRUMO_HISTORY, path, "", false, {}})
+                     .outcome,
+                 archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        w->findChild<QComboBox*>(QStringLiteral("Ruota"))->setCurrentIndex(9); // Venezia
+        auto* views = w->findChild<QTabWidget*>(QStringLiteral("Viste"));
+        QCOMPARE(views->tabText(2), QStringLiteral("Storia"));
+        views->setCurrentIndex(2);
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaNumero"))->setValue(53);
+        auto* history = w->findChild<NumberHistory*>();
+        QVERIFY(history);
+        const QString said = history->summary();
+        QVERIFY2(said.startsWith(QStringLiteral("Il 53 su Venezia: ")), qPrintable(said));
+        QVERIFY2(
+            said.contains(
+                QStringLiteral("massimo 182 (fino al %1)").arg(dayText(std::string("2005/02/09")))),
+            qPrintable(said));
+        // The figures' own count: as many appearances, the same current delay.
+        auto* table = w->findChild<QTableView*>(QStringLiteral("Tabella"));
+        table->sortByColumn(0, Qt::AscendingOrder);
+        QVERIFY2(said.contains(QStringLiteral(": %1 uscite").arg(cell(table, 52, 1))),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("ritardo attuale %1,").arg(cell(table, 52, 2))),
+                 qPrintable(said));
+        // A pair: 1-33 on Venezia, out after 2,542 draws on 4 October 2018.
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaNumero"))->setValue(1);
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaCon"))->setValue(33);
+        QVERIFY2(history->summary().contains(QStringLiteral("L'ambo 1-33 su Venezia: ")),
+                 qPrintable(history->summary()));
+        QVERIFY2(history->summary().contains(
+                     QStringLiteral("(fino al %1)").arg(dayText(std::string("2018/10/04")))),
+                 qPrintable(history->summary()));
+        const QString png = QString::fromStdString(dir.file("storia.png"));
+        h.ui.answer(png);
+        w->findChild<QPushButton*>(QStringLiteral("SalvaStoria"))->click();
+        QVERIFY(h.ui.messages.isEmpty());
+        QCOMPARE(QImage(png).size(), QSize(600, 420));
     }
 
     void namesTheArchiveByItsWholePath() {

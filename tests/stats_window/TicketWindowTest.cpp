@@ -4,6 +4,7 @@
 #include "Form1Harness.h"
 #include "HistoryImport.h"
 #include "LetteredHistory.h"
+#include "PdfText.h"
 #include "TempDir.h"
 
 #include <QAccessible>
@@ -181,6 +182,45 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
         QVERIFY(QString::fromStdString(readBytes(csv.toStdString()))
                     .contains(QStringLiteral("\n3,2020/01/04,Bari,3,estratto,1,3.74\n")));
+    }
+
+    // The result printed: the ticket as played, the draws, every win and the totals, the day.
+    void printsTheResult() {
+        const std::string path = dir.file("stampata.txt");
+        Form1Harness h(QString::fromStdString(path));
+        h.ui.setClock(QStringLiteral("08:00:00"), QStringLiteral("24/12/2026"));
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // Bari 1..5
+        h.click("Command1");
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        QVERIFY(w);
+        // Nothing to print before a check.
+        QTest::mouseClick(child<QPushButton>(w, "Stampa"), Qt::LeftButton);
+        QCOMPARE(h.ui.messages, QStringList{QStringLiteral("Verifica prima la giocata")});
+        h.ui.messages.clear();
+        child<QLineEdit>(w, "Numeri")->setText(QStringLiteral("1 2"));
+        child<QCheckBox>(w, "RuotaBari")->setChecked(true);
+        child<QCheckBox>(w, "SorteAmbo")->setChecked(true);
+        child<QSpinBox>(w, "UltimeN")->setValue(1);
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        const std::string pdf = dir.file("verifica.pdf");
+        h.ui.answer(QString::fromStdString(pdf));
+        QTest::mouseClick(child<QPushButton>(w, "Stampa"), Qt::LeftButton);
+        QVERIFY(h.ui.messages.isEmpty());
+        QVERIFY(isPdf(readBytes(pdf)));
+        const QString text = pdfText(pdf).simplified();
+        if (text.isEmpty())
+            return; // no pdftotext here
+        for (const QString& said :
+             {QStringLiteral("Verifica giocata"),
+              QStringLiteral("Archivio: ") + QString::fromStdString(path),
+              QStringLiteral("Numeri giocati: 1 2"), QStringLiteral("Ruote: Bari"),
+              QStringLiteral("Sorti: Ambo"), QStringLiteral("Stampato il 24/12/2026 alle 08:00:00"),
+              QStringLiteral("250,00 \u20ac"),
+              QStringLiteral("Giocati 1,00 \u20ac, vinti 250,00 \u20ac")})
+            QVERIFY2(text.contains(said),
+                     qPrintable(said + QStringLiteral(" not in ") + text.left(600)));
     }
 
     void saysWhatIsWrongBesideEachField() {
