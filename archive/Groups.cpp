@@ -99,9 +99,8 @@ Parsed parseSet(std::string_view text) {
     return {std::move(g), std::nullopt};
 }
 
-std::vector<GroupFigures> figures(const std::vector<Group>& groups, const stats::DrawLog& log,
-                                  const dates::DrawDates& dates,
-                                  const std::vector<std::uint64_t>& draws) {
+Figures figures(const std::vector<Group>& groups, const stats::DrawLog& log,
+                const dates::DrawDates& dates, const std::vector<std::uint64_t>& draws) {
     std::vector<Mask> masks;
     for (const Group& g : groups) {
         Mask m;
@@ -142,10 +141,12 @@ std::vector<GroupFigures> figures(const std::vector<Group>& groups, const stats:
                 t[kNational].out(counted[kNational], d);
         }
     }
-    std::vector<GroupFigures> result(groups.size());
+    Figures result;
+    result.draws = counted;
+    result.groups.resize(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (std::size_t w = 0; w < kFigureWheels; ++w)
-            result[g][w] = tallies[g][w].figures(counted[w]);
+            result.groups[g][w] = tallies[g][w].figures(counted[w]);
     return result;
 }
 

@@ -66,8 +66,11 @@ Parsed parseSet(std::string_view text);
 // Each group's figures on the ten wheels, all wheels and the national wheel, over those of the
 // log's whole draws (in archive order), the national numbers from `dates`.
 using GroupFigures = std::array<stats::NumberStats, kFigureWheels>;
-std::vector<GroupFigures> figures(const std::vector<Group>& groups, const stats::DrawLog& log,
-                                  const dates::DrawDates& dates,
-                                  const std::vector<std::uint64_t>& draws);
+struct Figures {
+    std::vector<GroupFigures> groups;                 // in the order given
+    std::array<std::uint64_t, kFigureWheels> draws{}; // the draws that count for each wheel
+};
+Figures figures(const std::vector<Group>& groups, const stats::DrawLog& log,
+                const dates::DrawDates& dates, const std::vector<std::uint64_t>& draws);
 
 } // namespace groups

@@ -5,6 +5,7 @@
 #include "EnterKey.h"
 #include "FieldFault.h"
 #include "FiguresView.h"
+#include "GroupsModel.h"
 #include "Look.h"
 #include "NamedCombo.h"
 #include "NumberHistory.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -108,6 +110,8 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     views_->addTab(createNumbersView(), QStringLiteral("Numeri"));
     views_->addTab(createPairsView(), QStringLiteral("Ambi"));
     views_->addTab(createHistoryView(), QStringLiteral("Storia"));
+    views_->addTab(createGroupsView(), QStringLiteral("Gruppi"));
+    connect(views_, &QTabWidget::currentChanged, this, &FormStatistiche::Viste_Change);
 
     const auto button = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -235,6 +239,66 @@ QImage FormStatistiche::historyPicture() const {
     return image;
 }
 
+namespace {
+constexpr int kGroupsView = 3; // the tab of the groups
+}
+
+// The classic groups and the player's own, on the wheel chosen.
+QWidget* FormStatistiche::createGroupsView() {
+    auto* view = new QWidget(this);
+    groups_ = new GroupsModel(*model_, this);
+    groupsSorted_ = new QSortFilterProxyModel(this);
+    groupsSorted_->setSourceModel(groups_);
+    groupsSorted_->setSortRole(GroupsModel::kSortRole);
+    auto* own = new QLineEdit(view);
+    own->setObjectName(QStringLiteral("Gruppo"));
+    own->setAccessibleName(QStringLiteral("I tuoi numeri"));
+    own->setPlaceholderText(QStringLiteral("per esempio 1, 12, 45"));
+    groupError_ = faultLabel(view, "ErroreGruppo");
+    connect(own, &QLineEdit::textChanged, this, &FormStatistiche::Gruppo_Change);
+    groupsTable_ = figuresTable(view, "TabellaGruppi",
+                                QStringLiteral("Frequenze e ritardi dei gruppi"), groupsSorted_);
+    groupsTable_->sortByColumn(GroupsModel::Group, Qt::AscendingOrder);
+    auto* choose = new QGridLayout;
+    auto* label = new QLabel(QStringLiteral("I tuoi numeri:"), view);
+    label->setBuddy(own);
+    choose->addWidget(label, 0, 0);
+    choose->addWidget(own, 0, 1);
+    choose->addWidget(groupError_, 1, 1);
+    choose->setColumnStretch(1, 1);
+    auto* layout = new QVBoxLayout(view);
+    layout->addLayout(choose);
+    layout->addWidget(groupsTable_, 1);
+    return view;
+}
+
+void FormStatistiche::Gruppo_Change(const QString& text) {
+    const groups::Parsed typed = groups::parseSet(text.toStdString());
+    QString why;
+    if (typed.fault) {
+        switch (typed.fault->kind) {
+        case groups::Fault::Kind::Empty:
+            break; // no group of one's own
+        case groups::Fault::Kind::NotANumber:
+            why = QStringLiteral("\"%1\" non \u00e8 un numero da 1 a 90")
+                      .arg(QString::fromStdString(typed.fault->text).trimmed());
+            break;
+        case groups::Fault::Kind::NumberTwice:
+            why = QStringLiteral("Il %1 \u00e8 scritto due volte").arg(typed.fault->value);
+            break;
+        }
+    }
+    sayFault(groupError_, {findChild<QLineEdit*>(QStringLiteral("Gruppo"))}, why);
+    groups_->setOwn(typed.group);
+    if (views_->currentIndex() == kGroupsView)
+        groups_->refresh();
+}
+
+void FormStatistiche::Viste_Change(int index) {
+    if (index == kGroupsView)
+        groups_->refresh();
+}
+
 QWidget* FormStatistiche::createPairsView() {
     auto* view = new QWidget(this);
     withNumber_ = new QSpinBox(view);
@@ -304,6 +368,9 @@ void FormStatistiche::recompute() {
         problem_->clear();
     problem_->setVisible(figures.failure.has_value());
     model_->setStatistics(figures);
+    groups_->drawsChanged();
+    if (views_->currentIndex() == kGroupsView)
+        groups_->refresh();
     showCounts();
 }
 
@@ -348,6 +415,11 @@ void FormStatistiche::ConNumero_Change(int number) {
 
 void FormStatistiche::SalvaCsv_Click() {
     // The table of the view shown, as it is filtered.
+    if (views_->currentIndex() == kGroupsView) {
+        groups_->refresh();
+        saveCsv(QStringLiteral("Salva tabella"), QStringLiteral("gruppi.csv"), groups_->csv());
+        return;
+    }
     const bool pairs = views_->currentIndex() == 1;
     saveCsv(QStringLiteral("Salva tabella"),
             pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
@@ -398,6 +470,9 @@ PrintedPage FormStatistiche::page() const {
         if (withNumber_->value() != 0)
             page.lines << QStringLiteral("Ambi con il numero %1").arg(withNumber_->value());
         page.takeTable(*pairsShown_);
+    } else if (view == kGroupsView) {
+        groups_->refresh();
+        page.takeTable(*groupsSorted_);
     } else {
         page.picture = historyPicture();
     }
@@ -409,9 +484,11 @@ void FormStatistiche::Stampa_Click() {
 }
 
 void FormStatistiche::SalvaPdf_Click() {
+    const int view = views_->currentIndex();
     savePdf(ui_, page(),
-            views_->currentIndex() == 1 ? QStringLiteral("ambi.pdf")
-                                        : QStringLiteral("statistiche.pdf"));
+            view == 1             ? QStringLiteral("ambi.pdf")
+            : view == kGroupsView ? QStringLiteral("gruppi.pdf")
+                                  : QStringLiteral("statistiche.pdf"));
 }
 
 void FormStatistiche::SalvaPng_Click() {

@@ -5,6 +5,7 @@
 
 class DelayGrid;
 class FiguresView;
+class GroupsModel;
 class NumberHistory;
 class QImage;
 class PairsFilter;
@@ -44,11 +45,15 @@ private slots:
     void Stampa_Click();
     void SalvaStoria_Click();
     void SalvaPdf_Click();
+    // The player's own group as typed: taken, or said to be wrong beside the field.
+    void Gruppo_Change(const QString& text);
+    void Viste_Change(int index);
 
 private:
     QWidget* createNumbersView();
     QWidget* createPairsView();
     QWidget* createHistoryView();
+    QWidget* createGroupsView();
     QImage historyPicture() const;
     void recompute();
     void showCounts();
@@ -76,6 +81,10 @@ private:
     QTableView* table_ = nullptr;
     QTableView* pairsTable_ = nullptr;
     NumberHistory* history_ = nullptr;
+    GroupsModel* groups_ = nullptr;
+    QSortFilterProxyModel* groupsSorted_ = nullptr;
+    QLabel* groupError_ = nullptr;
+    QTableView* groupsTable_ = nullptr;
     QSpinBox* historyNumber_ = nullptr;
     QSpinBox* historySecond_ = nullptr;
 };

@@ -210,8 +210,12 @@ TEST_F(ShippedHistory, GroupsAgreeWithAPlainCount) {
     };
     for (const Range& r : {Range{"", "9999"}, Range{"2005/01/01", "2012/12/31"}}) {
         const std::vector<std::uint64_t> draws = between(r.since, r.until);
-        const std::vector<groups::GroupFigures> got = groups::figures(all, *log_, *dates_, draws);
+        const groups::Figures figures = groups::figures(all, *log_, *dates_, draws);
+        const std::vector<groups::GroupFigures>& got = figures.groups;
         ASSERT_EQ(got.size(), all.size());
+        for (std::size_t w = 0; w < kCodes.size(); ++w)
+            EXPECT_EQ(figures.draws[w], runOf(w, draws, [](const auto&) { return true; }).size())
+                << kCodes[w];
         for (std::size_t g = 0; g < all.size(); ++g)
             for (std::size_t w = 0; w < kCodes.size(); ++w) {
                 const std::set<int> members(all[g].numbers.begin(), all[g].numbers.end());

@@ -401,6 +401,109 @@ private slots:
         QCOMPARE(QImage(png).size(), QSize(600, 420));
     }
 
+    // Groups out when any of their numbers is: the classic ones and the player's own, per
+    // wheel, saved and printed like the other tables; a wrong set said beside its field.
+    void followsGroupsOfNumbers() {
+        const QString path = QString::fromStdString(dir.file("gruppi.txt"));
+        Form1Harness h(path);
+        h.ui.setClock(QStringLiteral("12:34:56"), QStringLiteral("25/12/2026"));
+        h.form->show();
+        h.ui.answer(drawAnswers(1)); // Bari 1..5 .. Venezia 46..50
+        h.click("Command1");
+        h.ui.answer(drawAnswers(41)); // Bari 41..45 .. Venezia 86..90
+        h.click("Command1");
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        auto* views = w->findChild<QTabWidget*>(QStringLiteral("Viste"));
+        QCOMPARE(views->tabText(3), QStringLiteral("Gruppi"));
+        views->setCurrentIndex(3);
+        auto* table = w->findChild<QTableView*>(QStringLiteral("TabellaGruppi"));
+        auto* own = w->findChild<QLineEdit*>(QStringLiteral("Gruppo"));
+        auto* wheels = w->findChild<QComboBox*>(QStringLiteral("Ruota"));
+        auto* error = w->findChild<QLabel*>(QStringLiteral("ErroreGruppo"));
+        QVERIFY(table && own && wheels && error);
+        QCOMPARE(table->model()->rowCount(), 29); // ten cadenze, nine decine and figure, gemelli
+        // Each group's frequency, current and maximum delay on a wheel.
+        const auto figures = [&](const QString& group) {
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                if (cell(table, row, 0) == group)
+                    return QStringList{cell(table, row, 1), cell(table, row, 2),
+                                       cell(table, row, 3)};
+            return QStringList{};
+        };
+        struct Case {
+            int wheel;
+            const char* group;
+            QStringList want;
+        };
+        own->setText(QStringLiteral("1, 90"));
+        QVERIFY(error->isHidden());
+        for (const Case& c : {
+                 Case{0, "cadenza 0", {"0", "2", "2"}},
+                 Case{0, "cadenza 1", {"2", "0", "0"}},
+                 Case{0, "decina 1-10", {"1", "1", "1"}},
+                 Case{0, "decina 41-50", {"1", "0", "1"}},
+                 Case{0, "gemelli", {"1", "0", "1"}}, // 44
+                 Case{0, "1-90", {"1", "1", "1"}},
+                 Case{9, "1-90", {"1", "0", "1"}},
+                 Case{10, "gemelli", {"2", "0", "0"}},
+             }) {
+            wheels->setCurrentIndex(c.wheel);
+            QVERIFY2(figures(QString::fromLatin1(c.group)) == c.want,
+                     qPrintable(QStringLiteral("%1 on %2: %3")
+                                    .arg(QString::fromLatin1(c.group))
+                                    .arg(c.wheel)
+                                    .arg(figures(QString::fromLatin1(c.group)).join(u' '))));
+        }
+        QCOMPARE(cell(table, 0, 0), QStringLiteral("1-90")); // the player's own first
+
+        // Saved as the tool writes it.
+        wheels->setCurrentIndex(0);
+        const QString csv = QString::fromStdString(dir.file("gruppi.csv"));
+        h.ui.answer(csv);
+        w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
+        const QStringList lines =
+            QString::fromStdString(readBytes(csv.toStdString())).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 31);
+        QCOMPARE(lines[0],
+                 QStringLiteral("ruota,gruppo,frequenza,ritardo_attuale,ritardo_massimo"));
+        QCOMPARE(lines[1], QStringLiteral("Bari,1-90,1,1,1"));
+        QVERIFY(lines.contains(QStringLiteral("Bari,cadenza 1,2,0,0")));
+        const std::string pdf = dir.file("gruppi.pdf");
+        h.ui.answer(QString::fromStdString(pdf));
+        w->findChild<QPushButton*>(QStringLiteral("SalvaPdf"))->click();
+        QVERIFY(h.ui.messages.isEmpty());
+        const QString printed = pdfText(pdf).simplified();
+        if (!printed.isEmpty()) { // pdftotext is here
+            for (const QString& said :
+                 {QStringLiteral("Statistiche: gruppi, Bari"),
+                  QStringLiteral("Gruppo Frequenza Ritardo attuale Ritardo massimo Ultima uscita"),
+                  QStringLiteral("decina 1-10 1 1 1")})
+                QVERIFY2(printed.contains(said),
+                         qPrintable(said + QStringLiteral(" not in ") + printed.left(600)));
+        }
+
+        // Wrong sets are said beside the field, and leave the classic groups.
+        struct Wrong {
+            const char* typed;
+            QString says;
+        };
+        for (const Wrong& wrong :
+             {Wrong{"1, 91", QStringLiteral("\"91\" non \u00e8 un numero da 1 a 90")},
+              Wrong{"5,,6", QStringLiteral("\"\" non \u00e8 un numero da 1 a 90")},
+              Wrong{"7, 07", QStringLiteral("Il 7 \u00e8 scritto due volte")}}) {
+            own->setText(QString::fromLatin1(wrong.typed));
+            QCOMPARE(error->text(), wrong.says);
+            QVERIFY(!error->isHidden());
+            QCOMPARE(own->accessibleDescription(), wrong.says);
+            QCOMPARE(table->model()->rowCount(), 29);
+        }
+        own->clear();
+        QVERIFY(error->isHidden());
+        QCOMPARE(table->model()->rowCount(), 29);
+    }
+
     void namesTheArchiveByItsWholePath() {
         const std::string path = dir.file("lotto.txt");
         writeBytes(path, "");

@@ -434,6 +434,69 @@ TEST_F(ArchiveTool, DatesAreListedAndChooseTheDraws) {
     EXPECT_EQ(tool({"stats", archive, "--last", "2", "--since", "2020/01/01"}).code, 2);
 }
 
+// A group is out on a wheel when any of its numbers is; the national wheel counts only the
+// draws whose companion holds it (here the first), a typed draw none.
+TEST_F(ArchiveTool, StatsOfGroupsOnEveryWheelAndTheNationalOne) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    std::string typed;
+    for (int w = 0; w < 10; ++w)
+        typed += "\"70\",\"71\",\"2\",\"3\",\"4\"\r\n";
+    writeBytes(archive, readBytes(archive) + typed);
+    const ToolRun csv = tool({"stats", archive, "--group", "1,53,70", "--format", "csv"});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    EXPECT_EQ(csv.out, "ruota,gruppo,frequenza,ritardo_attuale,ritardo_massimo\n"
+                       "Bari,1-53-70,4,0,0\n"
+                       "Cagliari,1-53-70,1,0,1\n"
+                       "Firenze,1-53-70,1,0,2\n"
+                       "Genova,1-53-70,1,0,1\n"
+                       "Milano,1-53-70,1,0,1\n"
+                       "Napoli,1-53-70,1,0,1\n"
+                       "Palermo,1-53-70,1,0,1\n"
+                       "Roma,1-53-70,1,0,1\n"
+                       "Torino,1-53-70,1,0,1\n"
+                       "Venezia,1-53-70,1,0,1\n"
+                       "Tutte,1-53-70,4,0,0\n"
+                       "Nazionale,1-53-70,1,0,0\n");
+    const ToolRun last = tool({"stats", archive, "--group", "1,53,70", "--wheel", "RN", "--last",
+                               "1", "--format", "csv"});
+    EXPECT_EQ(last.out, "ruota,gruppo,frequenza,ritardo_attuale,ritardo_massimo\n"
+                        "Nazionale,1-53-70,0,0,0\n")
+        << last.err;
+    const ToolRun text =
+        tool({"stats", archive, "--groups", "gemelli,cadenze", "--wheel", "Nazionale"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("Nazionale (1 draws)\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("cadenza 0                    0     1         1  -\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("cadenza 3                    1     0         0  2020/01/02\n"),
+              std::string::npos)
+        << text.out;
+    const ToolRun json =
+        tool({"stats", archive, "--group", "70", "--wheel", "Bari", "--format", "json"});
+    EXPECT_EQ(json.out, "[\n {\"ruota\":\"Bari\",\"estrazioni\":4,\"gruppi\":[{\"gruppo\":\"70\","
+                        "\"numeri\":[70],\"frequenza\":2,\"ritardo_attuale\":0,"
+                        "\"ritardo_massimo\":2,\"ultima_uscita\":null}]}\n]\n");
+
+    struct Wrong {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    for (const Wrong& w : {
+             Wrong{{"--group", "1,91"}, "'91' is not a number from 1 to 90"},
+             Wrong{{"--group", "5,05"}, "5 is given twice"},
+             Wrong{{"--group", " "}, "no number given"},
+             Wrong{{"--groups", "ambi"}, "unknown groups 'ambi'"},
+             Wrong{{"--group", "1", "--pairs"}, "--pairs does not go with --group"},
+         }) {
+        std::vector<std::string> args = {"stats", archive};
+        args.insert(args.end(), w.args.begin(), w.args.end());
+        const ToolRun run = tool(args);
+        EXPECT_EQ(run.code, 2) << w.says;
+        EXPECT_NE(run.err.find(w.says), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(ArchiveTool, DoubleDashEndsTheOptions) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());

@@ -5,9 +5,12 @@
 #include "Dates.h"
 #include "Euros.h"
 #include "FullPath.h"
+#include "GroupStats.h"
+#include "Groups.h"
 #include "History.h"
 #include "ImportCommand.h"
 #include "Inspect.h"
+#include "National.h"
 #include "Number.h"
 #include "RepairCommand.h"
 #include "Statistics.h"
@@ -53,6 +56,11 @@ const char* kUsage =
     "        [--separator ,|;]  ; for the CSV Italian spreadsheets read (decimals with a comma)\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
     "                       each wheel, over every draw or the last N\n"
+    "  stats ARCHIVE --group N,N.. | --groups cadenze|decine|figure|gemelli,..\n"
+    "        [--wheel NAME|Tutte|Nazionale] [--last N | --since DAY --until DAY]\n"
+    "        [--format text|csv|json [--separator ,|;]]\n"
+    "                       the same of groups of numbers, each out when any of its\n"
+    "                       numbers is: a set of one's own, or the classic groups\n"
     "  ticket ARCHIVE --numbers N,N.. --wheels NAME,..|Tutte --bets estratto|ambo|terno|\n"
     "         quaterna|cinquina,.. --stake EUROS (--last N | --from K --draws N |\n"
     "         --since YYYY/MM/DD --until YYYY/MM/DD)\n"
@@ -74,10 +82,13 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// The wheel a name or code stands for, or "Tutte" for all wheels.
-std::optional<int> wheelNamed(std::string_view name) {
+// The wheel a name or code stands for, or "Tutte" for all wheels; the national wheel, where
+// it is taken.
+std::optional<int> wheelNamed(std::string_view name, bool national = false) {
     if (sameIgnoringCase(name, "Tutte"))
         return stats::kAllWheels;
+    if (national && (sameIgnoringCase(name, stats::kNationalName) || sameIgnoringCase(name, "RN")))
+        return groups::kNational;
     for (std::size_t w = 0; w < archive::kWheels; ++w)
         if (sameIgnoringCase(name, archive::kWheelNames[w]) ||
             sameIgnoringCase(name, archive::kWheelCodes[w]))
@@ -102,7 +113,8 @@ struct CommandOptions {
 const std::map<std::string, CommandOptions> kCommands = {
     {"import", {{"--since"}, {"--all", "--replace"}}},
     {"stats",
-     {{"--wheel", "--format", "--last", "--separator", "--since", "--until"}, {"--pairs"}}},
+     {{"--wheel", "--format", "--last", "--separator", "--since", "--until", "--group", "--groups"},
+      {"--pairs"}}},
     {"ticket",
      {{"--numbers", "--wheels", "--bets", "--stake", "--last", "--from", "--draws", "--format",
        "--separator", "--since", "--until"},
@@ -200,6 +212,19 @@ std::optional<tool::Format> formatNamed(const Parsed& parsed, std::string& wrong
     return std::nullopt;
 }
 
+// What is wrong with a player's group, in the tool's words.
+std::string groupFault(const groups::Fault& fault) {
+    switch (fault.kind) {
+    case groups::Fault::Kind::Empty:
+        return "no number given";
+    case groups::Fault::Kind::NotANumber:
+        return history::excerpt(fault.text) + " is not a number from 1 to 90";
+    case groups::Fault::Kind::NumberTwice:
+        return std::to_string(fault.value) + " is given twice";
+    }
+    return {};
+}
+
 int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& out,
                   std::ostream& err) {
     const auto value = [&](const char* option) {
@@ -281,8 +306,30 @@ int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std:
     tool::StatsRequest request;
     request.archive = path;
     request.pairs = parsed.flags.count("--pairs") > 0;
+    const auto group = parsed.values.find("--group");
+    const auto families = parsed.values.find("--groups");
+    const bool grouped = group != parsed.values.end() || families != parsed.values.end();
+    if (grouped && request.pairs)
+        return usage(err, "--pairs does not go with --group or --groups");
+    std::vector<groups::Group> chosen;
+    if (families != parsed.values.end())
+        for (const std::string& item : items(families->second)) {
+            const std::optional<groups::Family> family = groups::familyNamed(item);
+            if (!family)
+                return usage(err, "unknown groups " + history::excerpt(item) +
+                                      " (cadenze, decine, figure, gemelli)");
+            for (groups::Group& g : groups::family(*family))
+                chosen.push_back(std::move(g));
+        }
+    if (group != parsed.values.end()) {
+        const groups::Parsed own = groups::parseSet(group->second);
+        if (own.fault)
+            return usage(err, "--group takes numbers from 1 to 90 separated by commas, not " +
+                                  history::excerpt(group->second) + ": " + groupFault(*own.fault));
+        chosen.push_back(*own.group);
+    }
     if (const auto wheel = parsed.values.find("--wheel"); wheel != parsed.values.end()) {
-        request.wheel = wheelNamed(wheel->second);
+        request.wheel = wheelNamed(wheel->second, grouped);
         if (!request.wheel)
             return usage(err, "unknown wheel " + history::excerpt(wheel->second));
     }
@@ -306,7 +353,8 @@ int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std:
         return usage(err, *wrong);
     if (request.lastDraws > 0 && (request.since || request.until))
         return usage(err, "stats takes --last N or --since and --until, not both");
-    return tool::statistics(request, out, err);
+    return grouped ? tool::groupStatistics(request, chosen, out, err)
+                   : tool::statistics(request, out, err);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
