@@ -14,6 +14,8 @@
 namespace stats {
 
 inline constexpr std::string_view kNationalName = "Nazionale";
+// Where the national wheel stands among the wheels a player meets: after the ten and all wheels.
+inline constexpr int kNational = kAllWheels + 1;
 
 // The national wheel's figures over those of the archive's draws (in archive order), by the
 // definitions of Statistics.h: only the draws whose companion holds its numbers count.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ArchiveReader.h"
+#include "Dates.h"
+#include "Statistics.h"
+
+#include <string>
+
+// An archive's draws and its companion's dates, read as the windows and the tool read them.
+inline void readDraws(const std::string& archive, dates::DrawDates& dates, stats::DrawLog& log) {
+    dates = dates::DrawDates(archive::FileOps::native().resolve(archive));
+    archive::ArchiveReader reader(archive);
+    while (!reader.atEnd()) {
+        const archive::RecordView& record = reader.readRecordView();
+        dates.add(record);
+        log.add(record);
+    }
+}
