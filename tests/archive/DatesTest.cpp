@@ -118,11 +118,9 @@ TEST(Dates, ACompanionThatNoLongerMatchesItsDrawsGivesNoDateNeverAWrongOne) {
 TEST(Dates, TheHistoricDelaysEndOnTheirPublishedDays) {
     TempDir dir;
     const std::string a = dir.file("storico.txt");
-    ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, a, "", false, {}}).outcome,
-              archive::ImportResult::Outcome::Imported);
     dates::DrawDates dates;
     stats::DrawLog log;
-    readDraws(a, dates, log);
+    ASSERT_TRUE(importAndRead(DRUMO_HISTORY, a, dates, log));
     ASSERT_EQ(dates.dated(), dates.draws());
     struct Case {
         const char* day; // the draw it came out in

@@ -133,11 +133,9 @@ protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>();
         const std::string a = dir_->file("storico.txt");
-        ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, a, "", false, {}}).outcome,
-                  archive::ImportResult::Outcome::Imported);
         dates_ = std::make_unique<dates::DrawDates>();
         log_ = std::make_unique<stats::DrawLog>();
-        readDraws(a, *dates_, *log_);
+        ASSERT_TRUE(importAndRead(DRUMO_HISTORY, a, *dates_, *log_));
         days_ = historyDays();
     }
     static void TearDownTestSuite() {

@@ -190,11 +190,9 @@ TEST_F(DatedTicket, TheNationalWheelWhereTheDrawHoldsIt) {
 TEST(Ticket, APublishedWinWithThreeBetsInOneRun) {
     TempDir dir;
     const std::string a = dir.file("storico.txt");
-    ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, a, "", false, {}}).outcome,
-              archive::ImportResult::Outcome::Imported);
     dates::DrawDates dates;
     stats::DrawLog log;
-    readDraws(a, dates, log);
+    ASSERT_TRUE(importAndRead(DRUMO_HISTORY, a, dates, log));
     const stats::DatedDraws day =
         stats::drawsBetween(dates, dates::parseDay("2009/11/26"), dates::parseDay("2009/11/26"));
     ASSERT_EQ(day.draws.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "Dates.h"
+#include "HistoryImport.h"
 #include "Statistics.h"
 
 #include <string>
@@ -15,4 +16,14 @@ inline void readDraws(const std::string& archive, dates::DrawDates& dates, stats
         dates.add(record);
         log.add(record);
     }
+}
+
+// A history imported into a new archive, and read back; false when the import does not happen.
+inline bool importAndRead(const std::string& history, const std::string& archive,
+                          dates::DrawDates& dates, stats::DrawLog& log) {
+    if (archive::importHistory({history, archive, "", false, {}}).outcome !=
+        archive::ImportResult::Outcome::Imported)
+        return false;
+    readDraws(archive, dates, log);
+    return true;
 }
