@@ -215,7 +215,8 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
         if (row % 90 == 0)
             wheels.push_back(line.substr(0, line.find(',')));
     EXPECT_EQ(wheels, (std::vector<std::string>{"Bari", "Cagliari", "Firenze", "Genova", "Milano",
-                                                "Napoli", "Palermo", "Roma", "Torino", "Venezia"}));
+                                                "Napoli", "Palermo", "Roma", "Torino", "Venezia",
+                                                "Nazionale"}));
 
     const ToolRun json = tool({"stats", archive, "--wheel", "Bari", "--format", "json"});
     ASSERT_EQ(json.code, 0) << json.err;
@@ -232,14 +233,15 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
 
 TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     ASSERT_EQ(tool({"import", history, archive}).code, 0);
-    // Every wheel in label order, then Tutte; the pairs in increasing order.
+    // Every wheel in label order, then Tutte, then the national wheel; the pairs in increasing
+    // order.
     const ToolRun pairs = tool({"stats", archive, "--pairs", "--format", "csv"});
     ASSERT_EQ(pairs.code, 0) << pairs.err;
     std::istringstream lines(pairs.out);
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
-    ASSERT_EQ(rows.size(), 1u + 11 * 4005);
+    ASSERT_EQ(rows.size(), 1u + 12 * 4005);
     EXPECT_EQ(rows[0],
               "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita");
     EXPECT_EQ(rows[1], "Bari,1,2,1,2,2,2020/01/02");
@@ -248,6 +250,9 @@ TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     EXPECT_EQ(rows[4005 + 1], "Cagliari,1,2,0,1,1,");
     EXPECT_EQ(rows[10 * 4005 + 1], "Tutte,1,2,1,2,2,2020/01/02");
     EXPECT_EQ(rows[10 * 4005 + pairRow(60, 61) + 1], "Tutte,60,61,1,1,1,2020/01/04");
+    // Drawn in the first draw only, whose national numbers were 51 .. 55: one draw counts.
+    EXPECT_EQ(rows[11 * 4005 + pairRow(51, 52) + 1], "Nazionale,51,52,1,0,0,2020/01/02");
+    EXPECT_EQ(rows[11 * 4005 + pairRow(1, 2) + 1], "Nazionale,1,2,0,1,1,");
 
     struct Case {
         std::vector<std::string> args;

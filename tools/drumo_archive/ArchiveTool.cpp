@@ -51,7 +51,8 @@ const char* kUsage =
     "                       where the first value that is not a lotto number is\n"
     "  dates ARCHIVE [--format text|csv]\n"
     "                       each whole draw's date, as the archive's companion gives it\n"
-    "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N | --since DAY --until DAY]\n"
+    "  stats ARCHIVE [--wheel NAME|Tutte|Nazionale] [--pairs]\n"
+    "        [--last N | --since DAY --until DAY]\n"
     "        [--format text|csv|json]\n"
     "        [--separator ,|;]  ; for the CSV Italian spreadsheets read (decimals with a comma)\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
@@ -389,7 +390,7 @@ int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std:
         chosen.push_back(*own.group);
     }
     if (const auto wheel = parsed.values.find("--wheel"); wheel != parsed.values.end()) {
-        request.wheel = wheelNamed(wheel->second, grouped);
+        request.wheel = wheelNamed(wheel->second, true);
         if (!request.wheel)
             return usage(err, "unknown wheel " + history::excerpt(wheel->second));
     }
