@@ -93,7 +93,10 @@ Parsed parseSet(std::string_view text) {
             return {std::nullopt, Fault{Fault::Kind::NotANumber, std::string(item), 0}};
         if (std::find(g.numbers.begin(), g.numbers.end(), *n) != g.numbers.end())
             return {std::nullopt, Fault{Fault::Kind::NumberTwice, {}, *n}};
-        g.name += (g.numbers.empty() ? "" : "-") + std::to_string(*n);
+        // Appended apart: GCC 12 takes a concatenation here for an overlapping copy.
+        if (!g.numbers.empty())
+            g.name += '-';
+        g.name += std::to_string(*n);
         g.numbers.push_back(*n);
     }
     return {std::move(g), std::nullopt};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dates.h"
+#include "National.h"
 #include "Statistics.h"
 
 #include <array>
@@ -30,7 +31,7 @@ inline constexpr std::string_view kCsvHeader =
     "ruota,gruppo,frequenza,ritardo_attuale,ritardo_massimo";
 
 // Where the national wheel's figures stand after the ten and all wheels.
-inline constexpr int kNational = stats::kAllWheels + 1;
+inline constexpr int kNational = stats::kNational;
 inline constexpr int kFigureWheels = kNational + 1;
 
 struct Group {

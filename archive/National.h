@@ -14,12 +14,17 @@
 namespace stats {
 
 inline constexpr std::string_view kNationalName = "Nazionale";
+// Where the national wheel stands among the wheels a player meets: after the ten and all wheels.
+inline constexpr int kNational = kAllWheels + 1;
 
 // The national wheel's figures over those of the archive's draws (in archive order), by the
-// definitions of Statistics.h: only the draws whose companion holds its numbers count.
+// definitions of Statistics.h: only the draws whose companion holds its numbers count. Its
+// numbers are never anything but numbers: the companion holds none else.
 struct NationalStatistics {
     WheelStats numbers;           // numbers[n]; `draws` the draws that count
     std::vector<PairStats> pairs; // at pairIndex(a, b), when asked for
+    // Each pair's last appearance, the archive's draw, 0 for none; when pairs were asked for.
+    std::vector<std::uint64_t> pairLastDraws;
     const PairStats& pair(int a, int b) const {
         return pairs[static_cast<std::size_t>(pairIndex(a, b))];
     }

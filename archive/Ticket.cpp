@@ -1,5 +1,7 @@
 #include "Ticket.h"
 
+#include "Withholding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
@@ -17,6 +19,20 @@ std::int64_t choose(int n, int k) {
 }
 
 } // namespace
+
+void Ticket::stakeEach(std::int64_t cents) {
+    for (const int bet : bets)
+        if (bet >= 1 && bet <= kBets)
+            stakeCents[static_cast<std::size_t>(bet - 1)] = cents;
+}
+
+std::int64_t Ticket::spentPerDraw() const {
+    std::int64_t spent = 0;
+    for (const int bet : bets)
+        if (bet >= 1 && bet <= kBets)
+            spent += stakeCents[static_cast<std::size_t>(bet - 1)];
+    return spent;
+}
 
 std::vector<Fault> faults(const Ticket& t) {
     using Kind = Fault::Kind;
@@ -36,7 +52,7 @@ std::vector<Fault> faults(const Ticket& t) {
     if (t.wheels.empty())
         found.push_back({Kind::NoWheel});
     for (std::size_t i = 0; i < t.wheels.size(); ++i)
-        if (t.wheels[i] < 0 || t.wheels[i] >= archive::kWheels ||
+        if (t.wheels[i] < 0 || (t.wheels[i] >= archive::kWheels && t.wheels[i] != kNationalWheel) ||
             std::find(t.wheels.begin(), t.wheels.begin() + static_cast<long>(i), t.wheels[i]) !=
                 t.wheels.begin() + static_cast<long>(i)) {
             found.push_back({Kind::WrongWheel});
@@ -54,8 +70,15 @@ std::vector<Fault> faults(const Ticket& t) {
         else if (static_cast<std::size_t>(bet) > t.numbers.size())
             found.push_back({Kind::BetNeedsNumbers, bet});
     }
-    if (t.stakeCents <= 0 || t.stakeCents > kMaxStakeCents)
-        found.push_back({Kind::Stake});
+    for (std::size_t i = 0; i < t.bets.size(); ++i) {
+        const int bet = t.bets[i];
+        const auto before = t.bets.begin() + static_cast<long>(i);
+        if (bet < 1 || bet > kBets || std::find(t.bets.begin(), before, bet) != before)
+            continue;
+        const std::int64_t stake = t.stakeCents[static_cast<std::size_t>(bet - 1)];
+        if (stake <= 0 || stake > kMaxStakeCents)
+            found.push_back({Kind::Stake, bet});
+    }
     return found;
 }
 
@@ -90,7 +113,8 @@ std::optional<std::string> problem(const Ticket& t) {
     case Fault::Kind::Stake:
         break;
     }
-    return "the stake must be more than 0 and at most " + euros(kMaxStakeCents) + " euros";
+    return "the stake on " + std::string(kBetNames[static_cast<std::size_t>(f.value - 1)]) +
+           " must be more than 0 and at most " + euros(kMaxStakeCents) + " euros";
 }
 
 std::optional<std::string> problem(const Range& range, std::uint64_t draws) {
@@ -110,16 +134,18 @@ std::pair<std::uint64_t, std::uint64_t> drawsOf(const Range& range, std::uint64_
     return {first, first + range.count - 1};
 }
 
-Result check(const Ticket& t, const Range& range, const stats::DrawLog& log) {
+Result check(const Ticket& t, const Range& range, const stats::DrawLog& log,
+             const dates::DrawDates& dates) {
     const auto [first, last] = drawsOf(range, log.wholeDraws());
     std::vector<std::uint64_t> chosen;
     chosen.reserve(static_cast<std::size_t>(last - first + 1));
     for (std::uint64_t d = first; d <= last; ++d)
         chosen.push_back(d);
-    return check(t, chosen, log);
+    return check(t, chosen, log, dates);
 }
 
-Result check(const Ticket& t, const std::vector<std::uint64_t>& chosen, const stats::DrawLog& log) {
+Result check(const Ticket& t, const std::vector<std::uint64_t>& chosen, const stats::DrawLog& log,
+             const dates::DrawDates& dates) {
     Result result;
     if (!chosen.empty()) {
         result.firstDraw = chosen.front();
@@ -136,18 +162,30 @@ Result check(const Ticket& t, const std::vector<std::uint64_t>& chosen, const st
         const stats::DrawNumbers* draw = log.draw(d);
         if (!draw)
             continue;
-        result.spentCents += t.stakeCents * static_cast<std::int64_t>(t.bets.size());
+        result.spentCents += t.spentPerDraw();
+        const std::optional<int> rule = withholdingPerMille(dates.day(d));
+        const std::optional<dates::National> national = dates.national(d);
+        std::int64_t drawWon = 0;
         for (const int w : sortedWheels) {
-            // A wheel whose record is all empty was not drawn.
-            if ((draw->counted & (1u << w)) == 0)
-                continue;
-            if (const unsigned left = draw->notNumbers[static_cast<std::size_t>(w)]; left > 0) {
-                result.notNumbers += left;
-                if (!result.firstNotNumber)
-                    result.firstNotNumber = stats::Place{d, w};
+            const std::array<std::uint8_t, archive::kFieldsPerRecord>* values = nullptr;
+            if (w == kNationalWheel) {
+                // Only the draws whose companion holds it have a national wheel.
+                if (!national || !dates::hasNational(*national))
+                    continue;
+                values = &*national;
+            } else {
+                // A wheel whose record is all empty was not drawn.
+                if ((draw->counted & (1u << w)) == 0)
+                    continue;
+                if (const unsigned left = draw->notNumbers[static_cast<std::size_t>(w)]; left > 0) {
+                    result.notNumbers += left;
+                    if (!result.firstNotNumber)
+                        result.firstNotNumber = stats::Place{d, w};
+                }
+                values = &draw->numbers[static_cast<std::size_t>(w)];
             }
-            WheelWin win{d, w, {}, {}};
-            for (const std::uint8_t value : draw->numbers[static_cast<std::size_t>(w)])
+            WheelWin win{d, w, {}, {}, rule};
+            for (const std::uint8_t value : *values)
                 if (value != 0 && played[value] &&
                     std::find(win.out.begin(), win.out.end(), value) == win.out.end())
                     win.out.push_back(value);
@@ -159,16 +197,26 @@ Result check(const Ticket& t, const std::vector<std::uint64_t>& chosen, const st
                     continue;
                 // Exact in cents, rounded half up: the multiplier is in thousandths.
                 const std::int64_t numerator =
-                    t.stakeCents * kMultiplierThousandths[static_cast<std::size_t>(bet - 1)] *
-                    combinations;
+                    t.stakeCents[static_cast<std::size_t>(bet - 1)] *
+                    kMultiplierThousandths[static_cast<std::size_t>(bet - 1)] * combinations;
                 const std::int64_t denominator = 1000 * choose(n, bet) * wheels;
                 const std::int64_t cents = (2 * numerator + denominator) / (2 * denominator);
-                win.bets.push_back({bet, static_cast<std::uint64_t>(combinations), cents});
-                result.wonCents += cents;
+                win.bets.push_back({bet, static_cast<std::uint64_t>(combinations), cents,
+                                    rule ? withheldCents(cents, *rule) : 0});
+                drawWon += cents;
             }
             if (!win.bets.empty())
                 result.wins.push_back(std::move(win));
         }
+        // The draw's wins as one slip is paid them: cut to the cap, then taxed by the day's rule.
+        result.wonCents += drawWon;
+        const std::int64_t paid = std::min(drawWon, kMaxWinCents);
+        result.cappedDraws += drawWon > kMaxWinCents ? 1 : 0;
+        result.paidCents += paid;
+        if (rule)
+            result.withheldCents += withheldCents(paid, *rule);
+        else
+            result.unknownRuleCents += paid;
     }
     return result;
 }

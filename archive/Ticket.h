@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dates.h"
+#include "National.h"
 #include "Statistics.h"
 
 #include <array>
@@ -11,14 +13,22 @@
 
 // A ticket checked against an archive's draws, with the lottery's published payout table.
 //
-// A ticket holds 1 to 10 distinct numbers from 1 to 90, one or more wheels, one or more bets
-// ("sorti": estratto 1 number, ambo 2, terno 3, quaterna 4, cinquina 5, a bet needing at least
-// as many numbers as it names) and one stake for each bet. On a wheel of a draw where h of the
-// n played numbers came out, a bet of k numbers wins C(h, k) combinations and, out of w wheels
-// played, stake x multiplier x C(h, k) / C(n, k) / w, rounded to the cent; the multipliers are
-// estratto 11.232, ambo 250, terno 4,500, quaterna 120,000, cinquina 6,000,000 (the payout
-// table of the Lotto's rules, "vincite lorde"). The withholding tax is not computed: its
-// threshold has changed over the years.
+// A ticket holds 1 to 10 distinct numbers from 1 to 90, one or more wheels (the national wheel
+// among them, never part of "all wheels"), one or more bets ("sorti": estratto 1 number, ambo 2,
+// terno 3, quaterna 4, cinquina 5, a bet needing at least as many numbers as it names) and a
+// stake on each bet, as a slip takes them. On a wheel of a draw where h of the n played numbers
+// came out, a bet of k numbers wins C(h, k) combinations and, out of w wheels played, stake x
+// multiplier x C(h, k) / C(n, k) / w, rounded to the cent.
+//
+// The multipliers are those of the payout table of the Lotto's rules ("vincite lorde"):
+// estratto 11.232, ambo 250, terno 4,500, quaterna 120,000, cinquina 6,000,000. The rules give
+// the estratto as 11.232 times the stake; the published tables print it rounded, 11,23, which
+// differs from a stake of 5 euros on (56.16 against 56.15).
+//
+// A ticket wins at most kMaxWinCents in one draw, however its wins add up (the rules' cap on one
+// slip): each win is shown as it is, and the draw's total is cut to the cap. The state withholds
+// a tax on what is paid, by the rule of the draw's day (Withholding.h): the net is the paid
+// gross less it; where the rule is not known, the win is given gross only.
 namespace ticket {
 
 inline constexpr int kBets = 5; // estratto .. cinquina, bet k needing k numbers
@@ -30,16 +40,30 @@ inline constexpr std::array<std::int64_t, kBets> kMultiplierThousandths = {
     11'232, 250'000, 4'500'000, 120'000'000, 6'000'000'000};
 // One row per winning bet on a wheel of a draw, the tool's and the window's alike.
 // `data` is the draw's date, YYYY/MM/DD, empty when it is not known.
+// `vincita` is the gross win; `ritenuta` and `netta` the tax withheld on it and what is left,
+// empty where the rule of the draw's day is not known.
 inline constexpr std::string_view kCsvHeader =
-    "estrazione,data,ruota,usciti,sorte,combinazioni,vincita";
+    "estrazione,data,ruota,usciti,sorte,combinazioni,vincita,ritenuta,netta";
 // The largest stake taken, in cents: every win then fits in 64 bits.
 inline constexpr std::int64_t kMaxStakeCents = 1'000'000;
+// The most one ticket wins in one draw: "il premio massimo cui può dar luogo ogni scontrino di
+// giocata, comunque sia ripartito tra le poste l'importo delle scommesse, non può eccedere la
+// somma di 6 milioni di euro" (the Lotto's rules as the official portal gives them today; the
+// lower caps of earlier years are not applied).
+inline constexpr std::int64_t kMaxWinCents = 600'000'000;
+// The national wheel, as a ticket plays it: after the ten and "all wheels".
+inline constexpr int kNationalWheel = stats::kNational;
 
 struct Ticket {
     std::vector<int> numbers; // as played
-    std::vector<int> wheels;  // 0 to 9, Bari to Venezia
+    std::vector<int> wheels;  // 0 to 9, Bari to Venezia, and kNationalWheel
     std::vector<int> bets;    // 1 to 5: estratto to cinquina
-    std::int64_t stakeCents = 0;
+    // Each bet's stake, at [bet - 1]; those of the bets not played are not read.
+    std::array<std::int64_t, kBets> stakeCents{};
+    // The same stake on every bet played.
+    void stakeEach(std::int64_t cents);
+    // What the ticket costs a draw: the stakes of the bets played.
+    std::int64_t spentPerDraw() const;
 };
 
 // The draws checked: the last `count`, or `count` from the `first`-th (from 1).
@@ -55,21 +79,32 @@ struct Range {
 struct BetWin {
     int bet = 0; // 1 to 5
     std::uint64_t combinations = 0;
-    std::int64_t cents = 0;
+    std::int64_t cents = 0;    // gross
+    std::int64_t withheld = 0; // the tax on it, 0 where the rule is not known
 };
 
 struct WheelWin {
     std::uint64_t draw = 0; // from 1, the archive's first
-    int wheel = 0;
-    std::vector<int> out; // the played numbers that came out, ascending
+    int wheel = 0;          // 0 to 9, or kNationalWheel
+    std::vector<int> out;   // the played numbers that came out, ascending
     std::vector<BetWin> bets;
+    // The withholding's rate on the draw's day, in thousandths, if it is known.
+    std::optional<int> withholdingPerMille;
 };
 
 struct Result {
     std::uint64_t firstDraw = 0, lastDraw = 0;
     std::vector<WheelWin> wins;
     std::int64_t spentCents = 0;
-    std::int64_t wonCents = 0;
+    std::int64_t wonCents = 0; // every win as it is, gross
+    // What the ticket is paid, gross: each draw's wins cut to kMaxWinCents; the draws cut.
+    std::int64_t paidCents = 0;
+    std::uint64_t cappedDraws = 0;
+    // The tax on what is paid, by each draw's rule; and the part of it paid in draws whose rule
+    // is not known (before the rules held here, or without a date), given gross only.
+    std::int64_t withheldCents = 0;
+    std::int64_t unknownRuleCents = 0;
+    std::int64_t netCents() const { return paidCents - withheldCents; }
     // The values of the wheels played, over the draws checked, that are not numbers and so
     // won nothing; and the record of the first of them.
     std::uint64_t notNumbers = 0;
@@ -89,7 +124,7 @@ struct Fault {
         WrongBet,        // a bet unknown
         BetTwice,        // bet `value` played more than once
         BetNeedsNumbers, // bet `value` needs more numbers than are played
-        Stake,           // the stake is not more than 0 and at most kMaxStakeCents
+        Stake,           // the stake of bet `value` is not more than 0 and at most kMaxStakeCents
     };
     Kind kind;
     int value = 0;
@@ -105,11 +140,13 @@ std::optional<std::string> problem(const Range& range, std::uint64_t draws);
 // must be right.
 std::pair<std::uint64_t, std::uint64_t> drawsOf(const Range& range, std::uint64_t draws);
 
-// The ticket checked over the range of the log's whole draws; both must be right.
-Result check(const Ticket& ticket, const Range& range, const stats::DrawLog& draws);
+// The ticket checked over the range of the log's whole draws; both must be right. `dates`
+// gives each draw's day and national numbers.
+Result check(const Ticket& ticket, const Range& range, const stats::DrawLog& draws,
+             const dates::DrawDates& dates);
 // Over those of the log's whole draws, in archive order (the dated ones between two days).
 Result check(const Ticket& ticket, const std::vector<std::uint64_t>& chosen,
-             const stats::DrawLog& draws);
+             const stats::DrawLog& draws, const dates::DrawDates& dates);
 
 // "12.50": euros with two decimals and a point.
 std::string euros(std::int64_t cents);

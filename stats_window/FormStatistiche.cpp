@@ -8,6 +8,7 @@
 #include "GroupsModel.h"
 #include "Look.h"
 #include "NamedCombo.h"
+#include "National.h"
 #include "NumberHistory.h"
 #include "PairsModel.h"
 #include "PrintedPage.h"
@@ -71,7 +72,8 @@ FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     wheels_ = new QComboBox(this);
     wheels_->setObjectName(QStringLiteral("Ruota"));
     nameForAssistiveTechnology(wheels_, QStringLiteral("Ruota"));
-    for (int w = 0; w <= stats::kAllWheels; ++w)
+    // The national wheel after "all wheels": it is not one of them.
+    for (int w = 0; w <= stats::kNational; ++w)
         wheels_->addItem(StatisticsModel::wheelName(w));
     // The ranges every lotto source publishes, or any other.
     range_ = new QComboBox(this);
@@ -348,10 +350,13 @@ void FormStatistiche::recompute() {
     for (QWidget* shown : figuresShown_)
         shown->setEnabled(held);
     stats::Statistics figures;
+    stats::NationalStatistics national;
     if (held) {
         figures = draws().statistics({true, true, last});
-        model_->setSource(&draws(), &dates(),
-                          stats::drawsFromTo(figures.firstDraw, draws().wholeDraws()));
+        std::vector<std::uint64_t> taken =
+            stats::drawsFromTo(figures.firstDraw, draws().wholeDraws());
+        national = stats::nationalStatistics(dates(), taken, true);
+        model_->setSource(&draws(), &dates(), std::move(taken));
     } else {
         figures.failure = draws().failure;
         figures.records = draws().records();
@@ -367,7 +372,7 @@ void FormStatistiche::recompute() {
     else
         problem_->clear();
     problem_->setVisible(figures.failure.has_value());
-    model_->setStatistics(figures);
+    model_->setStatistics(figures, std::move(national));
     groups_->drawsChanged();
     if (views_->currentIndex() == kGroupsView)
         groups_->refresh();

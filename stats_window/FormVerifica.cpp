@@ -6,6 +6,7 @@
 #include "FieldFault.h"
 #include "History.h"
 #include "Look.h"
+#include "National.h"
 #include "Number.h"
 #include "PrintedPage.h"
 #include "StatisticsModel.h"
@@ -45,6 +46,35 @@ QString euroText(std::int64_t cents) {
            QStringLiteral(" \u20ac");
 }
 
+// A wheel played, the national one among them.
+QString wheelText(int wheel) {
+    return wheel == ticket::kNationalWheel
+               ? QString::fromLatin1(stats::kNationalName.data(),
+                                     static_cast<qsizetype>(stats::kNationalName.size()))
+               : StatisticsModel::wheelName(wheel);
+}
+
+// Why a stake as typed is not taken.
+QString stakeFault(money::Fault fault, const QString& typed) {
+    switch (fault) {
+    case money::Fault::Empty:
+        return QStringLiteral("Scrivi la posta in euro, per esempio 1 o 0,50");
+    case money::Fault::NotAmount:
+        return QStringLiteral("\"%1\" non \u00e8 una somma in euro: per esempio 2, 0,50 o 1.000")
+            .arg(typed);
+    case money::Fault::Decimals:
+        return QStringLiteral("\"%1\" ha pi\u00f9 di due decimali").arg(typed);
+    case money::Fault::Ambiguous:
+        return QStringLiteral("\"%1\" si legge in due modi: scrivi le migliaia con il punto "
+                              "(1.000) e i centesimi dopo la virgola (1,50)")
+            .arg(typed);
+    case money::Fault::Zero:
+    case money::Fault::TooLarge:
+        break;
+    }
+    return QStringLiteral("La posta va da 0,01 a %1").arg(euroText(ticket::kMaxStakeCents));
+}
+
 QString outText(const std::vector<int>& out) {
     QStringList numbers;
     for (const int n : out)
@@ -56,7 +86,7 @@ QString outText(const std::vector<int>& out) {
 
 FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     : ArchiveWindow(ui, QStringLiteral("Verifica giocata"), parent)
-    , result_(new QStandardItemModel(0, 6, this)) {
+    , result_(new QStandardItemModel(0, 8, this)) {
     setObjectName(QStringLiteral("FormVerifica"));
     setAccessibleName(QStringLiteral("Verifica giocata"));
 
@@ -77,31 +107,39 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     allWheels_ = new QCheckBox(QStringLiteral("Tutte"), this);
     allWheels_->setObjectName(QStringLiteral("RuotaTutte"));
     wheels->addWidget(allWheels_, 2, 2, Qt::AlignLeft);
+    // A wheel of its own, which "Tutte" leaves out as the rules do.
+    national_ =
+        new QCheckBox(QString::fromLatin1(stats::kNationalName.data(),
+                                          static_cast<qsizetype>(stats::kNationalName.size())),
+                      this);
+    national_->setObjectName(QStringLiteral("RuotaNazionale"));
+    wheels->addWidget(national_, 2, 3, Qt::AlignLeft);
     connect(allWheels_, &QCheckBox::clicked, this, &FormVerifica::RuotaTutte_Click);
     wheelsError_ = faultLabel(this, "ErroreRuote");
 
-    auto* bets = new QHBoxLayout;
+    // Each bet above its own stake, as a slip takes them; a stake is read while its bet is ticked.
+    auto* bets = new QGridLayout;
     for (int b = 1; b <= ticket::kBets; ++b) {
         QString name = betName(b);
         name[0] = name[0].toUpper();
         auto* box = new QCheckBox(name, this);
         box->setObjectName(QStringLiteral("Sorte") + name);
         bets_[static_cast<std::size_t>(b - 1)] = box;
-        bets->addWidget(box);
+        // Typed as people type money: the core reads it, or says why not.
+        auto* stake = new QLineEdit(QStringLiteral("1,00"), this);
+        stake->setObjectName(QStringLiteral("Posta") + name);
+        stake->setAccessibleName(QStringLiteral("Posta su %1, in euro").arg(betName(b)));
+        stake->setMaximumWidth(stake->fontMetrics().horizontalAdvance(QStringLiteral("00.000,00")) *
+                               3 / 2);
+        stake->setEnabled(false);
+        connect(box, &QCheckBox::toggled, stake, &QLineEdit::setEnabled);
+        stakes_[static_cast<std::size_t>(b - 1)] = stake;
+        bets->addWidget(box, 0, b - 1, Qt::AlignLeft);
+        bets->addWidget(stake, 1, b - 1, Qt::AlignLeft);
     }
-    bets->addStretch(1);
+    bets->addWidget(new QLabel(QStringLiteral("\u20ac"), this), 1, ticket::kBets);
+    bets->setColumnStretch(ticket::kBets + 1, 1);
     betsError_ = faultLabel(this, "ErroreSorti");
-
-    // Typed as people type money: the core reads it, or says why not.
-    stake_ = new QLineEdit(QStringLiteral("1,00"), this);
-    stake_->setObjectName(QStringLiteral("Posta"));
-    stake_->setAccessibleName(QStringLiteral("Posta per sorte, in euro"));
-    stake_->setMaximumWidth(stake_->fontMetrics().horizontalAdvance(QStringLiteral("00.000,00")) *
-                            2);
-    auto* stake = new QHBoxLayout;
-    stake->addWidget(stake_);
-    stake->addWidget(new QLabel(QStringLiteral("\u20ac"), this));
-    stake->addStretch(1);
     stakeError_ = faultLabel(this, "ErrorePosta");
 
     last_ = new QRadioButton(QStringLiteral("Ultime"), this);
@@ -171,7 +209,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
 
     result_->setHorizontalHeaderLabels({QStringLiteral("Estrazione"), QStringLiteral("Data"),
                                         QStringLiteral("Ruota"), QStringLiteral("Usciti"),
-                                        QStringLiteral("Sorte"), QStringLiteral("Vincita")});
+                                        QStringLiteral("Sorte"), QStringLiteral("Vincita"),
+                                        QStringLiteral("Ritenuta"), QStringLiteral("Netta")});
     table_ = new QTableView(this);
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
@@ -215,9 +254,8 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     form->addRow(QString(), numbersError_);
     form->addRow(QStringLiteral("Ruote:"), wheels);
     form->addRow(QString(), wheelsError_);
-    form->addRow(QStringLiteral("Sorti:"), bets);
+    form->addRow(QStringLiteral("Sorti e poste:"), bets);
     form->addRow(QString(), betsError_);
-    form->addRow(QStringLiteral("Posta per sorte:"), stake);
     form->addRow(QString(), stakeError_);
     form->addRow(QStringLiteral("Estrazioni:"), range);
     form->addRow(QString(), rangeShown_);
@@ -363,14 +401,25 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
     for (int w = 0; w < archive::kWheels; ++w)
         if (wheels_[static_cast<std::size_t>(w)]->isChecked())
             t.wheels.push_back(w);
-    for (int b = 1; b <= ticket::kBets; ++b)
-        if (bets_[static_cast<std::size_t>(b - 1)]->isChecked())
-            t.bets.push_back(b);
-    const money::Typed stake =
-        money::typedEuros(stake_->text().toStdString(), ticket::kMaxStakeCents);
-    t.stakeCents = stake.cents;
-
+    if (national_->isChecked())
+        t.wheels.push_back(ticket::kNationalWheel);
     QStringList wheelsWhy, betsWhy, stakeWhy;
+    for (int b = 1; b <= ticket::kBets; ++b) {
+        if (!bets_[static_cast<std::size_t>(b - 1)]->isChecked())
+            continue;
+        t.bets.push_back(b);
+        const QString typed = stakes_[static_cast<std::size_t>(b - 1)]->text();
+        const money::Typed stake = money::typedEuros(typed.toStdString(), ticket::kMaxStakeCents);
+        t.stakeCents[static_cast<std::size_t>(b - 1)] = stake.cents;
+        if (stake.fault) {
+            // "Ambo: la posta va da ...": which bet's stake, then why.
+            QString why = stakeFault(*stake.fault, typed.trimmed());
+            why[0] = why[0].toLower();
+            stakeWhy << QStringLiteral("%1: %2").arg(bets_[static_cast<std::size_t>(b - 1)]->text(),
+                                                     why);
+        }
+    }
+
     for (const ticket::Fault& f : ticket::faults(t)) {
         switch (f.kind) {
         case Kind::NoNumber:
@@ -406,32 +455,6 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
             break; // said as the stake was read
         }
     }
-    if (stake.fault) {
-        const QString typed = stake_->text().trimmed();
-        switch (*stake.fault) {
-        case money::Fault::Empty:
-            stakeWhy << QStringLiteral("Scrivi la posta in euro, per esempio 1 o 0,50");
-            break;
-        case money::Fault::NotAmount:
-            stakeWhy << QStringLiteral("\"%1\" non \u00e8 una somma in euro: per esempio 2, "
-                                       "0,50 o 1.000")
-                            .arg(typed);
-            break;
-        case money::Fault::Decimals:
-            stakeWhy << QStringLiteral("\"%1\" ha pi\u00f9 di due decimali").arg(typed);
-            break;
-        case money::Fault::Ambiguous:
-            stakeWhy << QStringLiteral("\"%1\" si legge in due modi: scrivi le migliaia con il "
-                                       "punto (1.000) e i centesimi dopo la virgola (1,50)")
-                            .arg(typed);
-            break;
-        case money::Fault::Zero:
-        case money::Fault::TooLarge:
-            stakeWhy
-                << QStringLiteral("La posta va da 0,01 a %1").arg(euroText(ticket::kMaxStakeCents));
-            break;
-        }
-    }
     const QString separator = QStringLiteral("; ");
     sayFault(numbersError_, {numbers_}, numbersWhy.join(separator));
     QList<QWidget*> wheelBoxes{allWheels_};
@@ -442,12 +465,22 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
     for (QCheckBox* box : bets_)
         betBoxes << box;
     sayFault(betsError_, betBoxes, betsWhy.join(separator));
-    sayFault(stakeError_, {stake_}, stakeWhy.join(separator));
+    QList<QWidget*> stakeFields;
+    QWidget* firstWrongStake = nullptr;
+    for (int b = 1; b <= ticket::kBets; ++b) {
+        QLineEdit* field = stakes_[static_cast<std::size_t>(b - 1)];
+        stakeFields << field;
+        if (!firstWrongStake && field->isEnabled() &&
+            money::typedEuros(field->text().toStdString(), ticket::kMaxStakeCents).fault)
+            firstWrongStake = field;
+    }
+    sayFault(stakeError_, stakeFields, stakeWhy.join(separator));
     // The keyboard goes to the first field at fault, which a screen reader reads with its fault.
-    const std::array<std::pair<QLabel*, QWidget*>, 4> fields{{{numbersError_, numbers_},
-                                                              {wheelsError_, wheels_[0]},
-                                                              {betsError_, bets_[0]},
-                                                              {stakeError_, stake_}}};
+    const std::array<std::pair<QLabel*, QWidget*>, 4> fields{
+        {{numbersError_, numbers_},
+         {wheelsError_, wheels_[0]},
+         {betsError_, bets_[0]},
+         {stakeError_, firstWrongStake ? firstWrongStake : stakes_[0]}}};
     for (const auto& [label, field] : fields)
         if (!label->text().isEmpty()) {
             field->setFocus();
@@ -493,11 +526,11 @@ void FormVerifica::Verifica_Click() {
     if (byDate_->isChecked()) {
         const stats::DatedDraws chosen = chosenDays();
         shownUndated_ = chosen.undatedLeftOut;
-        shown_ = ticket::check(*t, chosen.draws, draws());
+        shown_ = ticket::check(*t, chosen.draws, draws(), dates());
     } else {
-        shown_ = ticket::check(*t, *range, draws());
+        shown_ = ticket::check(*t, *range, draws(), dates());
     }
-    shownStake_ = t->stakeCents;
+    shownTicket_ = *t;
     showResult(*shown_);
 }
 
@@ -509,30 +542,48 @@ void FormVerifica::showResult(const ticket::Result& r) {
             const std::optional<dates::Day> day = dates().day(win.draw);
             row << new QStandardItem(QString::number(win.draw))
                 << new QStandardItem(day ? dayText(*day) : QString())
-                << new QStandardItem(StatisticsModel::wheelName(win.wheel))
-                << new QStandardItem(outText(win.out))
+                << new QStandardItem(wheelText(win.wheel)) << new QStandardItem(outText(win.out))
                 << new QStandardItem(
                        bet.combinations > 1
                            ? QStringLiteral("%1 x%2").arg(betName(bet.bet)).arg(bet.combinations)
                            : betName(bet.bet))
-                << new QStandardItem(euroText(bet.cents));
-            row[0]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row[5]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                << new QStandardItem(euroText(bet.cents))
+                << new QStandardItem(win.withholdingPerMille ? euroText(bet.withheld) : QString())
+                << new QStandardItem(win.withholdingPerMille ? euroText(bet.cents - bet.withheld)
+                                                             : QString());
+            for (const int right : {0, 5, 6, 7})
+                row[right]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             result_->appendRow(row);
         }
     table_->resizeColumnsToContents();
-    // The stake as it was read and used, whatever form it was typed in.
-    totals_->setText(QStringLiteral("Estrazioni dalla %1\u00aa%2 alla %3\u00aa%4%5, posta %6 per "
-                                    "sorte. Giocati %7, vinti %8 (vincite lorde: la ritenuta "
-                                    "fiscale non \u00e8 calcolata).")
-                         .arg(r.firstDraw)
-                         .arg(ofDay(r.firstDraw))
-                         .arg(r.lastDraw)
-                         .arg(ofDay(r.lastDraw))
-                         .arg(shownUndated_ > 0
-                                  ? QStringLiteral(" (escluse %1 senza data)").arg(shownUndated_)
-                                  : QString())
-                         .arg(euroText(shownStake_), euroText(r.spentCents), euroText(r.wonCents)));
+    // The stakes as they were read and used, whatever form they were typed in.
+    QStringList stakes;
+    for (const int bet : shownTicket_.bets)
+        stakes << QStringLiteral("%1 %2").arg(
+            betName(bet), euroText(shownTicket_.stakeCents[static_cast<std::size_t>(bet - 1)]));
+    QString text =
+        QStringLiteral("Estrazioni dalla %1\u00aa%2 alla %3\u00aa%4%5, poste per estrazione: %6. "
+                       "Giocati %7, vinti %8 lordi")
+            .arg(r.firstDraw)
+            .arg(ofDay(r.firstDraw))
+            .arg(r.lastDraw)
+            .arg(ofDay(r.lastDraw))
+            .arg(shownUndated_ > 0 ? QStringLiteral(" (escluse %1 senza data)").arg(shownUndated_)
+                                   : QString())
+            .arg(stakes.join(QStringLiteral(", ")), euroText(r.spentCents), euroText(r.wonCents));
+    if (r.cappedDraws > 0)
+        text += QStringLiteral(", pagati %1 (in %2 estrazioni le vincite passano i %3 che una "
+                               "giocata vince al massimo)")
+                    .arg(euroText(r.paidCents))
+                    .arg(r.cappedDraws)
+                    .arg(euroText(ticket::kMaxWinCents));
+    text += QStringLiteral("; ritenuta %1, netti %2.")
+                .arg(euroText(r.withheldCents), euroText(r.netCents()));
+    if (r.unknownRuleCents > 0)
+        text += QStringLiteral(" Di questi, %1 sono vinti in estrazioni senza data o di prima del "
+                               "2005, per cui la ritenuta non \u00e8 nota: sono contati al lordo.")
+                    .arg(euroText(r.unknownRuleCents));
+    totals_->setText(text);
     notNumbers_->setText(notNumbersText(r.notNumbers, r.firstNotNumber,
                                         QStringLiteral("non pu\u00f2 vincere"),
                                         QStringLiteral("non possono vincere")));
@@ -548,15 +599,20 @@ void FormVerifica::SalvaCsv_Click() {
                                        static_cast<qsizetype>(ticket::kCsvHeader.size())) +
                    QLatin1Char('\n');
     for (const ticket::WheelWin& win : shown_->wins)
-        for (const ticket::BetWin& bet : win.bets)
+        for (const ticket::BetWin& bet : win.bets) {
+            const bool known = win.withholdingPerMille.has_value();
             text +=
-                QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
+                QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
                     .arg(win.draw)
                     .arg(QString::fromStdString(
                              dates().day(win.draw) ? dates().day(win.draw)->text() : ""),
-                         StatisticsModel::wheelName(win.wheel), outText(win.out), betName(bet.bet))
+                         wheelText(win.wheel), outText(win.out), betName(bet.bet))
                     .arg(bet.combinations)
-                    .arg(QString::fromStdString(ticket::euros(bet.cents)));
+                    .arg(QString::fromStdString(ticket::euros(bet.cents)),
+                         known ? QString::fromStdString(ticket::euros(bet.withheld)) : QString(),
+                         known ? QString::fromStdString(ticket::euros(bet.cents - bet.withheld))
+                               : QString());
+        }
     saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);
 }
 
@@ -569,12 +625,12 @@ std::optional<PrintedPage> FormVerifica::page() {
     PrintedPage page;
     page.title = QStringLiteral("Verifica giocata");
     QStringList wheels, bets;
-    for (int w = 0; w < archive::kWheels; ++w)
-        if (wheels_[static_cast<std::size_t>(w)]->isChecked())
-            wheels << StatisticsModel::wheelName(w);
-    for (QCheckBox* box : bets_)
-        if (box->isChecked())
-            bets << box->text();
+    for (const int w : shownTicket_.wheels)
+        wheels << wheelText(w);
+    for (const int bet : shownTicket_.bets)
+        bets << QStringLiteral("%1 (%2)").arg(
+            bets_[static_cast<std::size_t>(bet - 1)]->text(),
+            euroText(shownTicket_.stakeCents[static_cast<std::size_t>(bet - 1)]));
     page.lines << QStringLiteral("Archivio: %1").arg(archiveName())
                << QStringLiteral("Numeri giocati: %1").arg(numbers_->text())
                << QStringLiteral("Ruote: %1").arg(wheels.join(QStringLiteral(", ")))

@@ -18,7 +18,7 @@ class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 
-// "Verifica giocata": what a ticket (numbers, wheels, bets, one stake) would have won over a
+// "Verifica giocata": what a ticket (numbers, wheels, bets, a stake on each) would have won over a
 // range of the current archive's draws: the last N, N from the K-th, or the dated ones between
 // two days. Not modal; the main window hands it each load's draws
 // and each entry's records, as it does the statistics window. Enter checks the ticket.
@@ -58,8 +58,9 @@ private:
     QLineEdit* numbers_;
     std::array<QCheckBox*, archive::kWheels> wheels_{};
     QCheckBox* allWheels_;
+    QCheckBox* national_;
     std::array<QCheckBox*, ticket::kBets> bets_{};
-    QLineEdit* stake_;
+    std::array<QLineEdit*, ticket::kBets> stakes_{};
     QRadioButton* last_;
     QRadioButton* from_;
     QRadioButton* byDate_;
@@ -80,5 +81,5 @@ private:
     QLabel* notNumbers_;
     std::optional<ticket::Result> shown_;
     std::uint64_t shownUndated_ = 0; // undated draws the range by dates left out
-    std::int64_t shownStake_ = 0;
+    ticket::Ticket shownTicket_;
 };

@@ -1,5 +1,7 @@
 #include "NumberHistory.h"
 
+#include "National.h"
+
 #include "DayText.h"
 #include "Look.h"
 #include "StatisticsModel.h"
@@ -42,7 +44,18 @@ void NumberHistory::recount() {
         if (!draw)
             continue;
         bool counts = false, came = false;
-        for (int w = 0; w < stats::kWheels; ++w) {
+        if (wheel == stats::kNational) {
+            // The national wheel, where the companion holds it.
+            const std::optional<dates::National> national =
+                model_.dates() ? model_.dates()->national(d) : std::nullopt;
+            counts = national && dates::hasNational(*national);
+            const auto holds = [&](int value) {
+                return counts &&
+                       std::find(national->begin(), national->end(), value) != national->end();
+            };
+            came = holds(number_) && (second_ == 0 || holds(second_));
+        }
+        for (int w = 0; w < stats::kWheels && wheel != stats::kNational; ++w) {
             if ((wheel != stats::kAllWheels && w != wheel) || (draw->counted & (1u << w)) == 0)
                 continue;
             counts = true;

@@ -12,7 +12,7 @@ PairsModel::PairsModel(const StatisticsModel& figures, QObject* parent)
 }
 
 int PairsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || figures_.figures().pairs.empty() ? 0 : stats::kPairs;
+    return parent.isValid() || !figures_.hasPairs() ? 0 : stats::kPairs;
 }
 
 int PairsModel::columnCount(const QModelIndex& parent) const {
@@ -27,7 +27,7 @@ QVariant PairsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != kSortRole)
         return {};
     const auto [a, b] = stats::pairAt(index.row());
-    const stats::PairStats& s = figures_.figures().pair(figures_.wheel(), a, b);
+    const stats::PairStats& s = figures_.pairShown(a, b);
     if (index.column() == Pair)
         return role == kSortRole ? QVariant(index.row())
                                  : QVariant(QStringLiteral("%1-%2").arg(a).arg(b));

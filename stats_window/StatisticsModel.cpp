@@ -11,9 +11,11 @@ void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDate
     taken_ = std::move(taken);
 }
 
-void StatisticsModel::setStatistics(const stats::Statistics& figures) {
+void StatisticsModel::setStatistics(const stats::Statistics& figures,
+                                    stats::NationalStatistics national) {
     beginResetModel();
     figures_ = figures;
+    national_ = std::move(national);
     findPairsLast();
     endResetModel();
     emit figuresChanged();
@@ -29,7 +31,9 @@ void StatisticsModel::setWheel(int wheel) {
 
 void StatisticsModel::findPairsLast() {
     pairsLast_.clear();
-    if (log_ && !figures_.pairs.empty())
+    if (wheel_ == stats::kNational)
+        pairsLast_ = national_.pairLastDraws;
+    else if (log_ && !figures_.pairs.empty())
         pairsLast_ = stats::pairLastDraws(*log_, taken_, wheel_);
 }
 
@@ -56,6 +60,9 @@ QString StatisticsModel::csvDay(std::uint64_t draw) const {
 QString StatisticsModel::wheelName(int wheel) {
     if (wheel == stats::kAllWheels)
         return QStringLiteral("Tutte le ruote");
+    if (wheel == stats::kNational)
+        return QString::fromLatin1(stats::kNationalName.data(),
+                                   static_cast<qsizetype>(stats::kNationalName.size()));
     const std::string_view name = archive::kWheelNames[static_cast<std::size_t>(wheel)];
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
@@ -82,14 +89,14 @@ QString StatisticsModel::pairsCsv(int number) const {
     QString text = QString::fromLatin1(stats::kPairsCsvHeader.data(),
                                        static_cast<qsizetype>(stats::kPairsCsvHeader.size())) +
                    QLatin1Char('\n');
-    if (figures_.pairs.empty())
+    if (!hasPairs())
         return text;
     const QString name = wheelName(wheel_);
     for (int p = 0; p < stats::kPairs; ++p) {
         const auto [a, b] = stats::pairAt(p);
         if (number != 0 && a != number && b != number)
             continue;
-        const stats::PairStats& s = figures_.pair(wheel_, a, b);
+        const stats::PairStats& s = pairShown(a, b);
         text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
                     .arg(name)
                     .arg(a)

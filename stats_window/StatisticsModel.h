@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dates.h"
+#include "National.h"
 #include "Statistics.h"
 
 #include <QAbstractTableModel>
@@ -23,12 +24,19 @@ public:
     // dates of the archive's draws; both outlive the model's use of them.
     void setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
                    std::vector<std::uint64_t> taken);
-    void setStatistics(const stats::Statistics& figures);
-    // 0 to 9 for Bari to Venezia, stats::kAllWheels for all of them.
+    // The ten wheels' figures, and the national wheel's over the same draws.
+    void setStatistics(const stats::Statistics& figures, stats::NationalStatistics national = {});
+    // 0 to 9 for Bari to Venezia, stats::kAllWheels for all of them, stats::kNational.
     void setWheel(int wheel);
     int wheel() const { return wheel_; }
     const stats::WheelStats& shown() const {
-        return figures_.wheels[static_cast<std::size_t>(wheel_)];
+        return wheel_ == stats::kNational ? national_.numbers
+                                          : figures_.wheels[static_cast<std::size_t>(wheel_)];
+    }
+    // Whether the pairs' figures are there, and a pair's on the wheel shown.
+    bool hasPairs() const { return !figures_.pairs.empty(); }
+    const stats::PairStats& pairShown(int a, int b) const {
+        return wheel_ == stats::kNational ? national_.pair(a, b) : figures_.pair(wheel_, a, b);
     }
     const stats::Statistics& figures() const { return figures_; }
     // The figures' columns after the first, alike in the numbers' and the pairs' tables: the
@@ -36,7 +44,7 @@ public:
     static QVariant figureCell(int column, std::uint64_t frequency, std::uint64_t current,
                                std::uint64_t longest);
     static QVariant figureHeading(int column, const QString& first);
-    // The wheel's name as the main window's labels give it, or "Tutte le ruote".
+    // The wheel's name as the main window's labels give it, "Tutte le ruote" or "Nazionale".
     static QString wheelName(int wheel);
     // The draws the figures take, in the log, and their dates, as setSource gave them.
     const stats::DrawLog* log() const { return log_; }
@@ -66,6 +74,7 @@ private:
     void findPairsLast();
 
     stats::Statistics figures_;
+    stats::NationalStatistics national_;
     int wheel_ = 0;
     const stats::DrawLog* log_ = nullptr;
     const dates::DrawDates* dates_ = nullptr;

@@ -1,6 +1,7 @@
 // The draws' dates beside the archive: given only while the companion still matches its very
 // draws, never wrong; and the dated facts the shipped history gives, on their days.
 #include "Dates.h"
+#include "ArchiveDraws.h"
 #include "ArchiveReader.h"
 #include "DrawSelection.h"
 #include "HistoryImport.h"
@@ -117,16 +118,9 @@ TEST(Dates, ACompanionThatNoLongerMatchesItsDrawsGivesNoDateNeverAWrongOne) {
 TEST(Dates, TheHistoricDelaysEndOnTheirPublishedDays) {
     TempDir dir;
     const std::string a = dir.file("storico.txt");
-    ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, a, "", false, {}}).outcome,
-              archive::ImportResult::Outcome::Imported);
-    dates::DrawDates dates(resolved(a));
+    dates::DrawDates dates;
     stats::DrawLog log;
-    archive::ArchiveReader reader(a);
-    while (!reader.atEnd()) {
-        const archive::RecordView& record = reader.readRecordView();
-        dates.add(record);
-        log.add(record);
-    }
+    ASSERT_TRUE(importAndRead(DRUMO_HISTORY, a, dates, log));
     ASSERT_EQ(dates.dated(), dates.draws());
     struct Case {
         const char* day; // the draw it came out in

@@ -1,6 +1,7 @@
 // Groups of numbers and the national wheel, against counts made here straight from the
 // shipped history's lines.
 #include "Groups.h"
+#include "ArchiveDraws.h"
 #include "ArchiveReader.h"
 #include "DrawSelection.h"
 #include "HistoryImport.h"
@@ -132,16 +133,9 @@ protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>();
         const std::string a = dir_->file("storico.txt");
-        ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, a, "", false, {}}).outcome,
-                  archive::ImportResult::Outcome::Imported);
-        dates_ = std::make_unique<dates::DrawDates>(archive::FileOps::native().resolve(a));
+        dates_ = std::make_unique<dates::DrawDates>();
         log_ = std::make_unique<stats::DrawLog>();
-        archive::ArchiveReader reader(a);
-        while (!reader.atEnd()) {
-            const archive::RecordView& record = reader.readRecordView();
-            dates_->add(record);
-            log_->add(record);
-        }
+        ASSERT_TRUE(importAndRead(DRUMO_HISTORY, a, *dates_, *log_));
         days_ = historyDays();
     }
     static void TearDownTestSuite() {

@@ -63,7 +63,8 @@ TEST(Unzip, WhatIsNotOneWholeFileIsRefusedSayingWhy) {
             unzip(zip, 1 << 16);
             ADD_FAILURE() << said << ": read";
         } catch (const archive::ZipError& e) {
-            EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << said << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(said), std::string::npos)
+                << said << ": " << e.what();
         }
     }
 }

@@ -64,8 +64,9 @@ private slots:
 
         auto* table = w->findChild<QTableView*>(QStringLiteral("Tabella"));
         auto* wheels = w->findChild<QComboBox*>(QStringLiteral("Ruota"));
-        QCOMPARE(wheels->count(), 11);
+        QCOMPARE(wheels->count(), 12);
         QCOMPARE(wheels->itemText(10), QStringLiteral("Tutte le ruote"));
+        QCOMPARE(wheels->itemText(11), QStringLiteral("Nazionale"));
         QCOMPARE(cell(table, 0, 1), QStringLiteral("1")); // Bari drew 1
         QCOMPARE(cell(table, 5, 1), QStringLiteral("0")); // but not 6
         wheels->setCurrentIndex(1);                       // Cagliari
@@ -399,6 +400,20 @@ private slots:
         w->findChild<QPushButton*>(QStringLiteral("SalvaStoria"))->click();
         QVERIFY(h.ui.messages.isEmpty());
         QCOMPARE(QImage(png).size(), QSize(600, 420));
+
+        // The national wheel, over the draws that hold it: its 53 waited 257 of them, the
+        // longest wait of any number on any wheel.
+        w->findChild<QComboBox*>(QStringLiteral("Ruota"))->setCurrentIndex(11);
+        QCOMPARE(counted(w).section(u' ', 0, 2), QStringLiteral("Estrazioni contate: 3463"));
+        QCOMPARE(cell(table, 52, 3), QStringLiteral("257"));
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaCon"))->setValue(0);
+        w->findChild<QSpinBox*>(QStringLiteral("StoriaNumero"))->setValue(53);
+        QVERIFY2(history->summary().startsWith(QStringLiteral("Il 53 su Nazionale: ")),
+                 qPrintable(history->summary()));
+        QVERIFY2(history->summary().contains(QStringLiteral("massimo 257")),
+                 qPrintable(history->summary()));
+        auto* pairs = w->findChild<QTableView*>(QStringLiteral("TabellaAmbi"));
+        QCOMPARE(pairs->model()->rowCount(), 4005);
     }
 
     // Groups out when any of their numbers is: the classic ones and the player's own, per

@@ -78,27 +78,33 @@ private slots:
         child<QCheckBox>(w, "RuotaVenezia")->setChecked(true);
         child<QCheckBox>(w, "SorteEstratto")->setChecked(true);
         child<QCheckBox>(w, "SorteAmbo")->setChecked(true);
-        child<QLineEdit>(w, "Posta")->setText(QStringLiteral("2"));
+        child<QLineEdit>(w, "PostaEstratto")->setText(QStringLiteral("2"));
+        child<QLineEdit>(w, "PostaAmbo")->setText(QStringLiteral("2"));
         child<QSpinBox>(w, "UltimeN")->setValue(2);
         QCOMPARE(child<QLabel>(w, "Estremi")->text(),
                  QStringLiteral("dalla 1\u00aa (Bari 1 2 3 4 5) alla 2\u00aa (Bari 2 3 4 5 6)"));
         QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
         // Draw 1: 1 and 2 on Bari, 46 on Venezia; draw 2: 2 on Bari. Three numbers on two
         // wheels: an estratto pays 11.232 x 2 / 3 / 2 each, the ambo 250 x 2 / 3 / 2.
-        QCOMPARE(rows(w), (QStringList{QStringLiteral("1||Bari|1 2|estratto x2|7,49 \u20ac"),
-                                       QStringLiteral("1||Bari|1 2|ambo|83,33 \u20ac"),
-                                       QStringLiteral("1||Venezia|46|estratto|3,74 \u20ac"),
-                                       QStringLiteral("2||Bari|2|estratto|3,74 \u20ac")}));
-        QCOMPARE(child<QLabel>(w, "Totali")->text(),
-                 QStringLiteral("Estrazioni dalla 1\u00aa alla 2\u00aa, posta 2,00 \u20ac per "
-                                "sorte. Giocati 8,00 \u20ac, vinti 98,30 \u20ac (vincite lorde: la "
-                                "ritenuta fiscale non \u00e8 calcolata)."));
+        // Typed draws have no date: no rule of withholding applies, the wins are gross only.
+        QCOMPARE(rows(w), (QStringList{QStringLiteral("1||Bari|1 2|estratto x2|7,49 \u20ac||"),
+                                       QStringLiteral("1||Bari|1 2|ambo|83,33 \u20ac||"),
+                                       QStringLiteral("1||Venezia|46|estratto|3,74 \u20ac||"),
+                                       QStringLiteral("2||Bari|2|estratto|3,74 \u20ac||")}));
+        QCOMPARE(
+            child<QLabel>(w, "Totali")->text(),
+            QStringLiteral("Estrazioni dalla 1\u00aa alla 2\u00aa, poste per estrazione: "
+                           "estratto 2,00 \u20ac, ambo 2,00 \u20ac. Giocati 8,00 \u20ac, vinti "
+                           "98,30 \u20ac lordi; ritenuta 0,00 \u20ac, netti 98,30 \u20ac. Di "
+                           "questi, 98,30 \u20ac sono vinti in estrazioni senza data o di "
+                           "prima del 2005, per cui la ritenuta non \u00e8 nota: sono contati "
+                           "al lordo."));
 
         // An entry: the last two draws are now the second and the third.
         h.ui.answer(drawAnswers(1));
         h.click("Command1");
-        QCOMPARE(rows(w).first(), QStringLiteral("2||Bari|2|estratto|3,74 \u20ac"));
-        QCOMPARE(rows(w).last(), QStringLiteral("3||Venezia|46|estratto|3,74 \u20ac"));
+        QCOMPARE(rows(w).first(), QStringLiteral("2||Bari|2|estratto|3,74 \u20ac||"));
+        QCOMPARE(rows(w).last(), QStringLiteral("3||Venezia|46|estratto|3,74 \u20ac||"));
 
         // From the first draw, for one: the first draw's wins only.
         child<QRadioButton>(w, "Dalla")->setChecked(true);
@@ -111,20 +117,22 @@ private slots:
         h.ui.answer(csv);
         QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
         QCOMPARE(QString::fromStdString(readBytes(csv.toStdString())),
-                 QStringLiteral("estrazione,data,ruota,usciti,sorte,combinazioni,vincita\n"
-                                "1,,Bari,1 2,estratto,2,7.49\n"
-                                "1,,Bari,1 2,ambo,1,83.33\n"
-                                "1,,Venezia,46,estratto,1,3.74\n"));
+                 QStringLiteral("estrazione,data,ruota,usciti,sorte,combinazioni,vincita,ritenuta,"
+                                "netta\n"
+                                "1,,Bari,1 2,estratto,2,7.49,,\n"
+                                "1,,Bari,1 2,ambo,1,83.33,,\n"
+                                "1,,Venezia,46,estratto,1,3.74,,\n"));
         // The same for Italian spreadsheets.
         h.ui.filters << QStringLiteral(
             "CSV per fogli di calcolo italiani, separato da punto e virgola (*.csv)");
         h.ui.answer(csv);
         QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
         QCOMPARE(QString::fromStdString(readBytes(csv.toStdString())),
-                 QStringLiteral("estrazione;data;ruota;usciti;sorte;combinazioni;vincita\n"
-                                "1;;Bari;1 2;estratto;2;7,49\n"
-                                "1;;Bari;1 2;ambo;1;83,33\n"
-                                "1;;Venezia;46;estratto;1;3,74\n"));
+                 QStringLiteral("estrazione;data;ruota;usciti;sorte;combinazioni;vincita;ritenuta;"
+                                "netta\n"
+                                "1;;Bari;1 2;estratto;2;7,49;;\n"
+                                "1;;Bari;1 2;ambo;1;83,33;;\n"
+                                "1;;Venezia;46;estratto;1;3,74;;\n"));
         QVERIFY(h.ui.messages.isEmpty());
     }
 
@@ -162,9 +170,13 @@ private slots:
                                 "2\u00aa del %2 (Bari 2 15 28 41 54)")
                      .arg(day(2), day(3)));
         QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
-        QCOMPARE(rows(w),
-                 (QStringList{QStringLiteral("1|%1|Bari|1|estratto|3,74 \u20ac").arg(day(2)),
-                              QStringLiteral("2|%1|Bari|2|estratto|3,74 \u20ac").arg(day(3))}));
+        // 2020: 8% withheld.
+        QCOMPARE(
+            rows(w),
+            (QStringList{QStringLiteral("1|%1|Bari|1|estratto|3,74 \u20ac|0,30 \u20ac|3,44 \u20ac")
+                             .arg(day(2)),
+                         QStringLiteral("2|%1|Bari|2|estratto|3,74 \u20ac|0,30 \u20ac|3,44 \u20ac")
+                             .arg(day(3))}));
         // To the last dated draw: the typed one after it may be in the range, and is left out.
         until->setDate(date(4));
         QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
@@ -181,7 +193,91 @@ private slots:
         h.ui.answer(csv);
         QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
         QVERIFY(QString::fromStdString(readBytes(csv.toStdString()))
-                    .contains(QStringLiteral("\n3,2020/01/04,Bari,3,estratto,1,3.74\n")));
+                    .contains(QStringLiteral("\n3,2020/01/04,Bari,3,estratto,1,3.74,0.30,3.44\n")));
+    }
+
+    // A stake on each bet played, the national wheel beside the ten (never among "Tutte"), one
+    // draw's wins cut to what a ticket wins at most, and the net by the rule of each draw's day.
+    void playsAStakeOnEachBetTheNationalWheelAndTheCap() {
+        const std::string path = dir.file("nazionale.txt"), history = dir.file("storico-rn.txt");
+        std::string text;
+        for (const char* wheel : {"BA", "CA", "FI", "GE", "MI", "NA", "PA", "RM", "TO", "VE"})
+            text += std::string("2009/11/26\t") + wheel +
+                    (std::string(wheel) == "BA" ? "\t1\t2\t3\t4\t5\n" : "\t80\t81\t82\t83\t84\n");
+        text += "2009/11/26\tRN\t1\t2\t3\t70\t71\n";
+        for (const char* wheel : {"BA", "CA", "FI", "GE", "MI", "NA", "PA", "RM", "TO", "VE"})
+            text +=
+                std::string("2020/01/02\t") + wheel +
+                (std::string(wheel) == "BA" ? "\t1\t2\t80\t81\t82\n" : "\t80\t81\t82\t83\t84\n");
+        text += "2020/01/02\tRN\t4\t5\t60\t61\t62\n";
+        writeBytes(history, text);
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{history, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        QVERIFY(w);
+        // "Tutte" is the ten.
+        QTest::mouseClick(child<QCheckBox>(w, "RuotaTutte"), Qt::LeftButton);
+        QVERIFY(!child<QCheckBox>(w, "RuotaNazionale")->isChecked());
+        QTest::mouseClick(child<QCheckBox>(w, "RuotaTutte"), Qt::LeftButton);
+        child<QLineEdit>(w, "Numeri")->setText(QStringLiteral("1 2 3 4 5"));
+        child<QCheckBox>(w, "RuotaBari")->setChecked(true);
+        child<QCheckBox>(w, "RuotaNazionale")->setChecked(true);
+        child<QCheckBox>(w, "SorteAmbo")->setChecked(true);
+        child<QCheckBox>(w, "SorteCinquina")->setChecked(true);
+        child<QLineEdit>(w, "PostaAmbo")->setText(QStringLiteral("2"));
+        child<QLineEdit>(w, "PostaCinquina")->setText(QStringLiteral("10"));
+        // A bet not ticked: its stake is not read.
+        QVERIFY(!child<QLineEdit>(w, "PostaTerno")->isEnabled());
+        child<QLineEdit>(w, "PostaTerno")->setText(QStringLiteral("abc"));
+        child<QSpinBox>(w, "UltimeN")->setValue(2);
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        QCOMPARE(shownError(w, "ErrorePosta"), QString());
+        const QString d1 = dayText(std::string("2009/11/26")),
+                      d2 = dayText(std::string("2020/01/02"));
+        // Two wheels share each stake: 2 x 250 x C(h, 2) / 10 / 2; the cinquina 10 x 6,000,000 / 2.
+        QCOMPARE(
+            rows(w),
+            (QStringList{
+                QStringLiteral("1|%1|Bari|1 2 3 4 5|ambo x10|250,00 \u20ac|15,00 \u20ac|235,00 "
+                               "\u20ac")
+                    .arg(d1),
+                QStringLiteral("1|%1|Bari|1 2 3 4 5|cinquina|30.000.000,00 \u20ac|1.800.000,00 "
+                               "\u20ac|28.200.000,00 \u20ac")
+                    .arg(d1),
+                QStringLiteral("1|%1|Nazionale|1 2 3|ambo x3|75,00 \u20ac|4,50 \u20ac|70,50 "
+                               "\u20ac")
+                    .arg(d1),
+                QStringLiteral("2|%1|Bari|1 2|ambo|25,00 \u20ac|2,00 \u20ac|23,00 \u20ac").arg(d2),
+                QStringLiteral("2|%1|Nazionale|4 5|ambo|25,00 \u20ac|2,00 \u20ac|23,00 \u20ac")
+                    .arg(d2)}));
+        // The first draw's 30,000,325 is paid 6,000,000, with 6% withheld; the second's 50 with 8%.
+        QCOMPARE(
+            child<QLabel>(w, "Totali")->text(),
+            QStringLiteral("Estrazioni dalla 1\u00aa del %1 alla 2\u00aa del %2, poste per "
+                           "estrazione: ambo 2,00 \u20ac, cinquina 10,00 \u20ac. Giocati 24,00 "
+                           "\u20ac, vinti 30.000.375,00 \u20ac lordi, pagati 6.000.050,00 \u20ac "
+                           "(in 1 estrazioni le vincite passano i 6.000.000,00 \u20ac che una "
+                           "giocata vince al massimo); ritenuta 360.004,00 \u20ac, netti "
+                           "5.640.046,00 \u20ac.")
+                .arg(d1, d2));
+        const QString csv = QString::fromStdString(dir.file("nazionale.csv"));
+        h.ui.answer(csv);
+        QTest::mouseClick(child<QPushButton>(w, "SalvaCsv"), Qt::LeftButton);
+        QVERIFY(QString::fromStdString(readBytes(csv.toStdString()))
+                    .contains(QStringLiteral(
+                        "\n1,2009/11/26,Nazionale,1 2 3,ambo,3,75.00,4.50,70.50\n")));
+        // A stake wrong on one bet is said of that bet, and the keyboard goes to its field.
+        child<QLineEdit>(w, "PostaCinquina")->setText(QStringLiteral("0"));
+        QTest::mouseClick(child<QPushButton>(w, "Verifica"), Qt::LeftButton);
+        QCOMPARE(shownError(w, "ErrorePosta"),
+                 QStringLiteral("Cinquina: la posta va da 0,01 a 10.000,00 \u20ac"));
+        QVERIFY(rows(w).isEmpty());
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "PostaCinquina"));
+        QVERIFY(h.ui.messages.isEmpty());
     }
 
     // The result printed: the ticket as played, the draws, every win and the totals, the day.
@@ -216,9 +312,10 @@ private slots:
              {QStringLiteral("Verifica giocata"),
               QStringLiteral("Archivio: ") + QString::fromStdString(path),
               QStringLiteral("Numeri giocati: 1 2"), QStringLiteral("Ruote: Bari"),
-              QStringLiteral("Sorti: Ambo"), QStringLiteral("Stampato il 24/12/2026 alle 08:00:00"),
+              QStringLiteral("Sorti: Ambo (1,00 \u20ac)"),
+              QStringLiteral("Stampato il 24/12/2026 alle 08:00:00"),
               QStringLiteral("250,00 \u20ac"),
-              QStringLiteral("Giocati 1,00 \u20ac, vinti 250,00 \u20ac")})
+              QStringLiteral("Giocati 1,00 \u20ac, vinti 250,00 \u20ac lordi")})
             QVERIFY2(text.contains(said),
                      qPrintable(said + QStringLiteral(" not in ") + text.left(600)));
     }
@@ -328,7 +425,7 @@ private slots:
         h.trigger("VerificaGiocata");
         QWidget* w = window();
         fillOneNumber(w);
-        auto* stake = child<QLineEdit>(w, "Posta");
+        auto* stake = child<QLineEdit>(w, "PostaEstratto");
         const std::vector<std::pair<QString, QString>> taken = {
             {QStringLiteral("0,5"), QStringLiteral("0,50 \u20ac|5,62 \u20ac")},
             {QStringLiteral("0.5"), QStringLiteral("0,50 \u20ac|5,62 \u20ac")},
@@ -343,21 +440,26 @@ private slots:
             const QString totals = child<QLabel>(w, "Totali")->text();
             const QStringList parts = used.split(u'|');
             QVERIFY2(
-                totals.contains(QStringLiteral("posta %1 per sorte. Giocati %1,").arg(parts[0])),
+                totals.contains(
+                    QStringLiteral("poste per estrazione: estratto %1. Giocati %1,").arg(parts[0])),
                 qPrintable(typed + ": " + totals));
-            QCOMPARE(rows(w), QStringList{QStringLiteral("1||Bari|1|estratto|") + parts[1]});
+            QCOMPARE(rows(w), QStringList{QStringLiteral("1||Bari|1|estratto|") + parts[1] +
+                                          QStringLiteral("||")});
             QCOMPARE(stake->text(), typed);
         }
         const std::vector<std::pair<QString, QString>> refused = {
-            {QStringLiteral("0"), QStringLiteral("La posta va da 0,01 a 10.000,00 \u20ac")},
-            {QStringLiteral("10000,01"), QStringLiteral("La posta va da 0,01 a 10.000,00 \u20ac")},
+            {QStringLiteral("0"),
+             QStringLiteral("Estratto: la posta va da 0,01 a 10.000,00 \u20ac")},
+            {QStringLiteral("10000,01"),
+             QStringLiteral("Estratto: la posta va da 0,01 a 10.000,00 \u20ac")},
             {QStringLiteral("1,000"),
-             QStringLiteral("\"1,000\" si legge in due modi: scrivi le migliaia con il punto "
-                            "(1.000) e i centesimi dopo la virgola (1,50)")},
-            {QStringLiteral("0,505"), QStringLiteral("\"0,505\" ha pi\u00f9 di due decimali")},
-            {QStringLiteral("abc"),
-             QStringLiteral("\"abc\" non \u00e8 una somma in euro: per esempio 2, 0,50 o 1.000")},
-            {QString(), QStringLiteral("Scrivi la posta in euro, per esempio 1 o 0,50")},
+             QStringLiteral("Estratto: \"1,000\" si legge in due modi: scrivi le migliaia con il "
+                            "punto (1.000) e i centesimi dopo la virgola (1,50)")},
+            {QStringLiteral("0,505"),
+             QStringLiteral("Estratto: \"0,505\" ha pi\u00f9 di due decimali")},
+            {QStringLiteral("abc"), QStringLiteral("Estratto: \"abc\" non \u00e8 una somma in "
+                                                   "euro: per esempio 2, 0,50 o 1.000")},
+            {QString(), QStringLiteral("Estratto: scrivi la posta in euro, per esempio 1 o 0,50")},
         };
         for (const auto& [typed, why] : refused) {
             stake->setText(typed);
@@ -420,7 +522,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(shownError(w, "ErroreRuote"), QString());
-        QCOMPARE(rows(w), QStringList{QStringLiteral("1||Bari|1 2|ambo|250,00 \u20ac")});
+        QCOMPARE(rows(w), QStringList{QStringLiteral("1||Bari|1 2|ambo|250,00 \u20ac||")});
         // Enter on the save button saves.
         const QString csv = QString::fromStdString(dir.file("tastiera.csv"));
         h.ui.answer(csv);
@@ -460,7 +562,9 @@ private slots:
                      {QStringLiteral("SorteQuaterna"), QStringLiteral("SorteCinquina")},
                      2}}) {
             child<QLineEdit>(w, "Numeri")->setText(t.numbers);
-            child<QLineEdit>(w, "Posta")->setText(t.stake);
+            for (const char* stake :
+                 {"PostaEstratto", "PostaAmbo", "PostaTerno", "PostaQuaterna", "PostaCinquina"})
+                child<QLineEdit>(w, stake)->setText(t.stake);
             for (QCheckBox* box : w->findChildren<QCheckBox*>())
                 box->setChecked(t.wheels.contains(box->objectName()) ||
                                 t.bets.contains(box->objectName()));
@@ -476,7 +580,7 @@ private slots:
                                         .arg(view->sizeHintForColumn(c))));
             QVERIFY(!table->wordWrap());
         }
-        QVERIFY(rows(w).last().endsWith(QStringLiteral("|cinquina|30.000.000.000,00 \u20ac")));
+        QVERIFY(rows(w).last().endsWith(QStringLiteral("|cinquina|30.000.000.000,00 \u20ac||")));
     }
 
     // A value typed wrong in the archive cannot win: the result says how many of them the

@@ -302,7 +302,9 @@ private slots:
                                 where(statisticsFrame)));
         ticket->findChild<QLineEdit*>(QStringLiteral("Numeri"))
             ->setText(QStringLiteral("1 2 3 4 5 6 7 8 9 10"));
-        ticket->findChild<QLineEdit*>(QStringLiteral("Posta"))->setText(QStringLiteral("10.000"));
+        for (QLineEdit* stake : ticket->findChildren<QLineEdit*>())
+            if (stake->objectName().startsWith(QStringLiteral("Posta")))
+                stake->setText(QStringLiteral("10.000"));
         ticket->findChild<QCheckBox*>(QStringLiteral("RuotaTutte"))->click();
         for (QCheckBox* bet : ticket->findChildren<QCheckBox*>())
             if (bet->objectName().startsWith(QStringLiteral("Sorte")))

@@ -215,7 +215,8 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
         if (row % 90 == 0)
             wheels.push_back(line.substr(0, line.find(',')));
     EXPECT_EQ(wheels, (std::vector<std::string>{"Bari", "Cagliari", "Firenze", "Genova", "Milano",
-                                                "Napoli", "Palermo", "Roma", "Torino", "Venezia"}));
+                                                "Napoli", "Palermo", "Roma", "Torino", "Venezia",
+                                                "Nazionale"}));
 
     const ToolRun json = tool({"stats", archive, "--wheel", "Bari", "--format", "json"});
     ASSERT_EQ(json.code, 0) << json.err;
@@ -232,14 +233,15 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
 
 TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     ASSERT_EQ(tool({"import", history, archive}).code, 0);
-    // Every wheel in label order, then Tutte; the pairs in increasing order.
+    // Every wheel in label order, then Tutte, then the national wheel; the pairs in increasing
+    // order.
     const ToolRun pairs = tool({"stats", archive, "--pairs", "--format", "csv"});
     ASSERT_EQ(pairs.code, 0) << pairs.err;
     std::istringstream lines(pairs.out);
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
-    ASSERT_EQ(rows.size(), 1u + 11 * 4005);
+    ASSERT_EQ(rows.size(), 1u + 12 * 4005);
     EXPECT_EQ(rows[0],
               "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita");
     EXPECT_EQ(rows[1], "Bari,1,2,1,2,2,2020/01/02");
@@ -248,6 +250,9 @@ TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     EXPECT_EQ(rows[4005 + 1], "Cagliari,1,2,0,1,1,");
     EXPECT_EQ(rows[10 * 4005 + 1], "Tutte,1,2,1,2,2,2020/01/02");
     EXPECT_EQ(rows[10 * 4005 + pairRow(60, 61) + 1], "Tutte,60,61,1,1,1,2020/01/04");
+    // Drawn in the first draw only, whose national numbers were 51 .. 55: one draw counts.
+    EXPECT_EQ(rows[11 * 4005 + pairRow(51, 52) + 1], "Nazionale,51,52,1,0,0,2020/01/02");
+    EXPECT_EQ(rows[11 * 4005 + pairRow(1, 2) + 1], "Nazionale,1,2,0,1,1,");
 
     struct Case {
         std::vector<std::string> args;
@@ -295,23 +300,24 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         tool({"ticket", archive, "--numbers", "1,2,60", "--wheels", "Bari,FI", "--bets",
               "estratto,Ambo", "--stake", "1,5", "--last", "3", "--format", "csv"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita\n"
-                       "1,2020/01/02,Bari,1 2,estratto,2,5.62\n"
-                       "1,2020/01/02,Bari,1 2,ambo,1,62.50\n"
-                       "2,2020/01/04,Bari,1 60,estratto,2,5.62\n"
-                       "2,2020/01/04,Bari,1 60,ambo,1,62.50\n");
+    // 2020: 8% withheld.
+    EXPECT_EQ(run.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita,ritenuta,netta\n"
+                       "1,2020/01/02,Bari,1 2,estratto,2,5.62,0.45,5.17\n"
+                       "1,2020/01/02,Bari,1 2,ambo,1,62.50,5.00,57.50\n"
+                       "2,2020/01/04,Bari,1 60,estratto,2,5.62,0.45,5.17\n"
+                       "2,2020/01/04,Bari,1 60,ambo,1,62.50,5.00,57.50\n");
     const ToolRun text = tool({"ticket", archive, "--numbers", "70", "--wheels", "Tutte", "--bets",
                                "estratto", "--stake", "10", "--from", "2", "--draws", "2"});
     ASSERT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(text.out, "draws 2 to 3 (2020/01/04 to 2020/01/07)\n"
-                        "draw 3 of 2020/01/07 Bari: 70: estratto x1 11.23\n"
-                        "spent 20.00, won 11.23 (gross: the withholding tax on wins is not "
-                        "computed)\n");
+                        "draw 3 of 2020/01/07 Bari: 70: estratto x1 11.23, net 10.33\n"
+                        "spent 20.00, won 11.23 gross; withheld 0.90, net 10.33\n");
     const ToolRun json = tool({"ticket", archive, "--numbers", "70", "--wheels", "BA", "--bets",
                                "estratto", "--stake", "1", "--last", "1", "--format", "json"});
     EXPECT_NE(json.out.find("{\"estrazione\":3,\"data\":\"2020/01/07\",\"ruota\":\"Bari\","
                             "\"usciti\":[70],"
-                            "\"sorte\":\"estratto\",\"combinazioni\":1,\"vincita\":11.23}"),
+                            "\"sorte\":\"estratto\",\"combinazioni\":1,\"vincita\":11.23,"
+                            "\"ritenuta\":0.90,\"netta\":10.33}"),
               std::string::npos)
         << json.out;
 
@@ -330,6 +336,15 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         {{"--numbers", "1,2", "--stake", "1,234"}, "--stake takes"},
         {{"--numbers", "1,2", "--stake", "0.505"}, "more than two decimals"},
         {{"--numbers", "1,2", "--stake", "10.000,01"}, "at most 10000.00 euros"},
+        // A stake for each bet; a list without the bets' names could be decimals.
+        {{"--numbers", "1,2", "--stake", "2,1,0.5"}, "a stake for each bet such as ambo=2"},
+        {{"--numbers", "1,2", "--stake", "ambetto=1"}, "--stake names an unknown bet"},
+        {{"--numbers", "1,2", "--stake", "ambo=1,ambo=2"}, "--stake gives ambo twice"},
+        {{"--numbers", "1,2", "--stake", "ambo=0"}, "the stake must be more than 0"},
+        {{"--numbers", "1,2", "--bets", "estratto,ambo", "--stake", "ambo=1"},
+         "--stake gives no stake for estratto"},
+        {{"--numbers", "1,2", "--stake", "ambo=1,estratto=1"},
+         "a stake for estratto, which --bets does not play"},
         {{"--numbers", "1,2", "--last", "4"}, "holds only 3 whole draws"},
         {{"--numbers", "1,2", "--from", "3"}, "either --last N, --from K --draws N, or --since"},
         {{"--numbers", "1,2", "--since", "2020/02/30"}, "--since takes a real date"},
@@ -355,9 +370,10 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
     const ToolRun italian =
         tool({"ticket", archive, "--numbers", "1,2,60", "--wheels", "Bari,FI", "--bets", "ambo",
               "--stake", "1,5", "--last", "3", "--format", "csv", "--separator", ";"});
-    EXPECT_EQ(italian.out, "estrazione;data;ruota;usciti;sorte;combinazioni;vincita\n"
-                           "1;2020/01/02;Bari;1 2;ambo;1;62,50\n"
-                           "2;2020/01/04;Bari;1 60;ambo;1;62,50\n");
+    EXPECT_EQ(italian.out,
+              "estrazione;data;ruota;usciti;sorte;combinazioni;vincita;ritenuta;netta\n"
+              "1;2020/01/02;Bari;1 2;ambo;1;62,50;5,00;57,50\n"
+              "2;2020/01/04;Bari;1 60;ambo;1;62,50;5,00;57,50\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"stats", archive, "--format", "csv", "--separator", "|"},
           std::vector<std::string>{"stats", archive, "--separator", ";"}})
@@ -382,6 +398,34 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
 }
 
 // A report that cannot be written does not make an import that happened look failed.
+// A stake on each bet, as a slip takes them, and the national wheel, drawn in the first draw
+// only; one draw's wins are paid up to the cap, and the net follows the day's withholding.
+TEST_F(ArchiveTool, TicketTakesAStakeOnEachBetAndTheNationalWheel) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    // Draw 1: Bari 1 2 3 4 5, the national wheel 51 .. 55.
+    const ToolRun csv =
+        tool({"ticket", archive, "--numbers", "1,2,53,54", "--wheels", "Bari,Nazionale", "--stake",
+              "ambo=2,terno=0,50", "--last", "3", "--format", "csv"});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    // Two of the six ambi and no terno on Bari, as on the national wheel; 2 x 250 x 1/6 / 2.
+    EXPECT_EQ(csv.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita,ritenuta,netta\n"
+                       "1,2020/01/02,Bari,1 2,ambo,1,41.67,3.33,38.34\n"
+                       "1,2020/01/02,Nazionale,53 54,ambo,1,41.67,3.33,38.34\n");
+    const ToolRun text = tool({"ticket", archive, "--numbers", "1,2,3,4,5", "--wheels", "BA",
+                               "--stake", "cinquina=2,ambo=1", "--last", "3"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("draw 1 of 2020/01/02 Bari: 1 2 3 4 5: cinquina x1 12000000.00, net "
+                            "11040000.00\n"),
+              std::string::npos)
+        << text.out;
+    // 12,000,000 and the ten ambi's 250 are paid a ticket's most, 8% withheld.
+    EXPECT_NE(text.out.find("spent 9.00, won 12000250.00 gross, paid 6000000.00 (1 draws over "
+                            "the 6000000.00 a ticket wins at most in a draw); withheld "
+                            "480000.00, net 5520000.00\n"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST_F(ArchiveTool, AnImportWhoseReportCannotBeWrittenSaysItHappened) {
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
@@ -416,8 +460,8 @@ TEST_F(ArchiveTool, DatesAreListedAndChooseTheDraws) {
     // out and said to be.
     const ToolRun since = withRange({"--since", "2020/01/05", "--format", "csv"});
     EXPECT_EQ(since.code, 0) << since.err;
-    EXPECT_EQ(since.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita\n"
-                         "3,2020/01/07,Bari,70 71,ambo,1,250.00\n");
+    EXPECT_EQ(since.out, "estrazione,data,ruota,usciti,sorte,combinazioni,vincita,ritenuta,netta\n"
+                         "3,2020/01/07,Bari,70 71,ambo,1,250.00,20.00,230.00\n");
     EXPECT_NE(since.err.find("1 draws without a date, which may lie in that range, were left out"),
               std::string::npos)
         << since.err;

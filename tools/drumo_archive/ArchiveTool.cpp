@@ -51,7 +51,8 @@ const char* kUsage =
     "                       where the first value that is not a lotto number is\n"
     "  dates ARCHIVE [--format text|csv]\n"
     "                       each whole draw's date, as the archive's companion gives it\n"
-    "  stats ARCHIVE [--wheel NAME|Tutte] [--pairs] [--last N | --since DAY --until DAY]\n"
+    "  stats ARCHIVE [--wheel NAME|Tutte|Nazionale] [--pairs]\n"
+    "        [--last N | --since DAY --until DAY]\n"
     "        [--format text|csv|json]\n"
     "        [--separator ,|;]  ; for the CSV Italian spreadsheets read (decimals with a comma)\n"
     "                       frequency, current and maximum delay of each number (or pair) on\n"
@@ -61,11 +62,13 @@ const char* kUsage =
     "        [--format text|csv|json [--separator ,|;]]\n"
     "                       the same of groups of numbers, each out when any of its\n"
     "                       numbers is: a set of one's own, or the classic groups\n"
-    "  ticket ARCHIVE --numbers N,N.. --wheels NAME,..|Tutte --bets estratto|ambo|terno|\n"
-    "         quaterna|cinquina,.. --stake EUROS (--last N | --from K --draws N |\n"
+    "  ticket ARCHIVE --numbers N,N.. --wheels NAME,..|Tutte|Nazionale\n"
+    "         (--bets estratto|ambo|terno|quaterna|cinquina,.. --stake EUROS |\n"
+    "          --stake BET=EUROS,..) (--last N | --from K --draws N |\n"
     "         --since YYYY/MM/DD --until YYYY/MM/DD)\n"
     "         [--format text|csv|json [--separator ,|;]]\n"
-    "                       what the ticket would have won over those draws (gross)\n"
+    "                       what the ticket would have won over those draws, gross, paid\n"
+    "                       (at most 6,000,000 a draw) and net of the withholding\n"
     "  --help, --version    -- ends the options, for names that start with -\n"
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
     "the archive is in use, or the command is wrong.\n";
@@ -231,7 +234,8 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
         const auto found = parsed.values.find(option);
         return found == parsed.values.end() ? std::optional<std::string>() : found->second;
     };
-    for (const char* needed : {"--numbers", "--wheels", "--bets", "--stake"})
+    // The bets may be named by the stakes alone.
+    for (const char* needed : {"--numbers", "--wheels", "--stake"})
         if (!value(needed))
             return usage(err, std::string("ticket needs ") + needed);
     ticket::Ticket t;
@@ -243,7 +247,7 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
         t.numbers.push_back(static_cast<int>(*n));
     }
     for (const std::string& item : items(*value("--wheels"))) {
-        const std::optional<int> wheel = wheelNamed(item);
+        const std::optional<int> wheel = wheelNamed(item, true);
         if (!wheel)
             return usage(err, "unknown wheel " + history::excerpt(item));
         if (*wheel == stats::kAllWheels)
@@ -252,21 +256,78 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
         else
             t.wheels.push_back(*wheel);
     }
-    for (const std::string& item : items(*value("--bets"))) {
+    const auto betNamed = [](std::string_view name) -> std::optional<int> {
         const auto bet =
             std::find_if(ticket::kBetNames.begin(), ticket::kBetNames.end(),
-                         [&](std::string_view name) { return sameIgnoringCase(item, name); });
+                         [&](std::string_view known) { return sameIgnoringCase(name, known); });
         if (bet == ticket::kBetNames.end())
-            return usage(err, "unknown bet " + history::excerpt(item) +
-                                  " (estratto, ambo, terno, quaterna, cinquina)");
-        t.bets.push_back(static_cast<int>(bet - ticket::kBetNames.begin()) + 1);
+            return std::nullopt;
+        return static_cast<int>(bet - ticket::kBetNames.begin()) + 1;
+    };
+    const std::string unknownBet = " (estratto, ambo, terno, quaterna, cinquina)";
+    if (value("--bets"))
+        for (const std::string& item : items(*value("--bets"))) {
+            const std::optional<int> bet = betNamed(item);
+            if (!bet)
+                return usage(err, "unknown bet " + history::excerpt(item) + unknownBet);
+            t.bets.push_back(*bet);
+        }
+    const std::string stakes = *value("--stake");
+    const auto readStake = [&](const std::string& typed,
+                               std::int64_t& cents) -> std::optional<std::string> {
+        const money::Typed stake = money::typedEuros(typed, ticket::kMaxStakeCents);
+        if (!stake.fault) {
+            cents = stake.cents;
+            return std::nullopt;
+        }
+        return "--stake takes euros such as 1, 0.50 or 0,50, for every bet, or a stake for each "
+               "bet such as ambo=2,terno=0,50; not " +
+               history::excerpt(typed) + ": " + stakeFault(*stake.fault);
+    };
+    if (stakes.find('=') == std::string::npos) {
+        std::int64_t cents = 0;
+        if (const auto wrong = readStake(stakes, cents))
+            return usage(err, *wrong);
+        if (t.bets.empty())
+            return usage(err, "ticket needs --bets, or a stake for each bet in --stake");
+        t.stakeEach(cents);
+    } else {
+        // "ambo=2,terno=0,50": a piece without "=" is the decimals of the stake before it.
+        std::vector<std::string> named;
+        for (const std::string& piece : items(stakes))
+            if (piece.find('=') != std::string::npos || named.empty())
+                named.push_back(piece);
+            else
+                named.back() += "," + piece;
+        std::vector<int> staked;
+        for (const std::string& item : named) {
+            const std::size_t equals = item.find('=');
+            const std::optional<int> bet =
+                equals == std::string::npos ? std::nullopt : betNamed(item.substr(0, equals));
+            if (!bet)
+                return usage(err, "--stake names an unknown bet in " + history::excerpt(item) +
+                                      unknownBet);
+            if (std::find(staked.begin(), staked.end(), *bet) != staked.end())
+                return usage(err, "--stake gives " + std::string(ticket::kBetNames[*bet - 1]) +
+                                      " twice");
+            if (const auto wrong = readStake(item.substr(equals + 1),
+                                             t.stakeCents[static_cast<std::size_t>(*bet - 1)]))
+                return usage(err, *wrong);
+            staked.push_back(*bet);
+        }
+        if (t.bets.empty())
+            t.bets = staked;
+        for (const int bet : t.bets)
+            if (bet >= 1 && bet <= ticket::kBets &&
+                std::find(staked.begin(), staked.end(), bet) == staked.end())
+                return usage(err, "--stake gives no stake for " +
+                                      std::string(ticket::kBetNames[bet - 1]));
+        for (const int bet : staked)
+            if (std::find(t.bets.begin(), t.bets.end(), bet) == t.bets.end())
+                return usage(err, "--stake gives a stake for " +
+                                      std::string(ticket::kBetNames[bet - 1]) +
+                                      ", which --bets does not play");
     }
-    const money::Typed stake = money::typedEuros(*value("--stake"), ticket::kMaxStakeCents);
-    if (stake.fault)
-        return usage(err, "--stake takes euros such as 1, 0.50 or 0,50, not " +
-                              history::excerpt(*value("--stake")) + ": " +
-                              stakeFault(*stake.fault));
-    t.stakeCents = stake.cents;
     if (const auto problem = ticket::problem(t))
         return usage(err, "wrong ticket: " + *problem);
 
@@ -329,7 +390,7 @@ int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std:
         chosen.push_back(*own.group);
     }
     if (const auto wheel = parsed.values.find("--wheel"); wheel != parsed.values.end()) {
-        request.wheel = wheelNamed(wheel->second, grouped);
+        request.wheel = wheelNamed(wheel->second, true);
         if (!request.wheel)
             return usage(err, "unknown wheel " + history::excerpt(wheel->second));
     }

@@ -4,6 +4,7 @@
 #include "DrawSelection.h"
 #include "FileOps.h"
 #include "History.h"
+#include "National.h"
 #include "Statistics.h"
 #include "ToolCommon.h"
 
@@ -125,20 +126,10 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
                                           std::to_string(dated.draws.back()))
             << "; " << dated.undatedLeftOut
             << " draws without a date, which may lie in that range, left out\n";
-    std::uint64_t notNumbers = 0;
-    std::optional<stats::Place> firstNotNumber;
-    const int lastWheel = allWheels ? stats::kAllWheels : archive::kWheels - 1;
-    for (int w = 0; w <= lastWheel; ++w) {
-        if (request.wheel && *request.wheel != w)
-            continue;
-        const stats::WheelStats& wheel = figures.wheels[static_cast<std::size_t>(w)];
-        const std::string name = wheelName(w);
-        if (w < archive::kWheels) {
-            notNumbers += wheel.notNumbers;
-            if (wheel.firstNotNumber &&
-                (!firstNotNumber || wheel.firstNotNumber->draw < firstNotNumber->draw))
-                firstNotNumber = wheel.firstNotNumber;
-        }
+    // One wheel's figures: its heading, its rows (a pair's figures and last draw from
+    // `pairOf(p, a, b)`, `lastOf(p)`), its end.
+    const auto writeWheel = [&](const std::string& name, const stats::WheelStats& wheel, bool first,
+                                const auto& pairOf, const auto& lastOf) {
         switch (request.format) {
         case Format::Text:
             out << name << " (" << wheel.draws << " draws)\n"
@@ -148,18 +139,16 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         case Format::Csv:
             break;
         case Format::Json:
-            out << (w == (request.wheel ? *request.wheel : 0) ? "" : ",") << "\n {\"ruota\":\""
-                << name << "\",\"estrazioni\":" << wheel.draws
-                << ",\"non_numeri\":" << wheel.notNumbers
+            out << (first ? "" : ",") << "\n {\"ruota\":\"" << name
+                << "\",\"estrazioni\":" << wheel.draws << ",\"non_numeri\":" << wheel.notNumbers
                 << (request.pairs ? ",\"ambi\":[" : ",\"numeri\":[");
             break;
         }
         if (request.pairs) {
-            const std::vector<std::uint64_t> last = stats::pairLastDraws(log, taken, w);
             for (int p = 0; p < stats::kPairs; ++p) {
                 const auto [a, b] = stats::pairAt(p);
-                const stats::PairStats& s = figures.pair(w, a, b);
-                const std::uint64_t lastDraw = last[static_cast<std::size_t>(p)];
+                const stats::PairStats& s = pairOf(p, a, b);
+                const std::uint64_t lastDraw = lastOf(p);
                 writeRow(out, request.format, name, a, b, s.frequency, s.currentDelay, s.maxDelay,
                          dayOf(lastDraw ? std::optional<std::uint64_t>(lastDraw) : std::nullopt),
                          p == 0);
@@ -173,6 +162,40 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         }
         if (request.format == Format::Json)
             out << "]}";
+    };
+    std::uint64_t notNumbers = 0;
+    std::optional<stats::Place> firstNotNumber;
+    const int lastWheel = allWheels ? stats::kAllWheels : archive::kWheels - 1;
+    bool first = true;
+    for (int w = 0; w <= lastWheel; ++w) {
+        if (request.wheel && *request.wheel != w)
+            continue;
+        const stats::WheelStats& wheel = figures.wheels[static_cast<std::size_t>(w)];
+        if (w < archive::kWheels) {
+            notNumbers += wheel.notNumbers;
+            if (wheel.firstNotNumber &&
+                (!firstNotNumber || wheel.firstNotNumber->draw < firstNotNumber->draw))
+                firstNotNumber = wheel.firstNotNumber;
+        }
+        const std::vector<std::uint64_t> last =
+            request.pairs ? stats::pairLastDraws(log, taken, w) : std::vector<std::uint64_t>();
+        writeWheel(
+            wheelName(w), wheel, first,
+            [&](int, int a, int b) -> const stats::PairStats& { return figures.pair(w, a, b); },
+            [&](int p) { return last[static_cast<std::size_t>(p)]; });
+        first = false;
+    }
+    // The national wheel after the others, over the same draws: those the companion holds it
+    // for count.
+    if (!request.wheel || *request.wheel == stats::kNational) {
+        const std::vector<std::uint64_t> whole =
+            byDate ? dated.draws : stats::drawsFromTo(figures.firstDraw, dates.draws());
+        const stats::NationalStatistics national =
+            stats::nationalStatistics(dates, whole, request.pairs);
+        writeWheel(
+            std::string(stats::kNationalName), national.numbers, first,
+            [&](int, int a, int b) -> const stats::PairStats& { return national.pair(a, b); },
+            [&](int p) { return national.pairLastDraws[static_cast<std::size_t>(p)]; });
     }
     if (request.format == Format::Text)
         out << "values skipped (not a number from 1 to 90): "

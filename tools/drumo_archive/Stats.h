@@ -13,7 +13,8 @@ enum class Format { Text, Csv, Json };
 
 struct StatsRequest {
     std::string archive;
-    // 0 to 9 for Bari to Venezia, 10 for all wheels ("Tutte"); every wheel when not given.
+    // 0 to 9 for Bari to Venezia, 10 for all wheels ("Tutte"), stats::kNational; every wheel
+    // when not given.
     std::optional<int> wheel;
     Format format = Format::Text;
     bool pairs = false;

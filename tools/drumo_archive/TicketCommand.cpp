@@ -4,6 +4,7 @@
 #include "DrawSelection.h"
 #include "FileOps.h"
 #include "History.h"
+#include "National.h"
 #include "ToolCommon.h"
 
 #include <ostream>
@@ -61,8 +62,8 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
     } else if (const auto problem = ticket::problem(range, log.wholeDraws())) {
         return fail(err, archive, *problem, kCannotOpen);
     }
-    const ticket::Result result =
-        byDate ? ticket::check(ticket, dated.draws, log) : ticket::check(ticket, range, log);
+    const ticket::Result result = byDate ? ticket::check(ticket, dated.draws, log, dates)
+                                         : ticket::check(ticket, range, log, dates);
     const auto dayOf = [&](std::uint64_t draw) {
         const std::optional<dates::Day> day = dates.day(draw);
         return day ? day->text() : std::string();
@@ -72,7 +73,18 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
             << " draws without a date, which may lie in that range, were left out\n";
 
     const auto wheelName = [](int w) {
-        return std::string(archive::kWheelNames[static_cast<std::size_t>(w)]);
+        return w == ticket::kNationalWheel
+                   ? std::string(stats::kNationalName)
+                   : std::string(archive::kWheelNames[static_cast<std::size_t>(w)]);
+    };
+    // A win's tax and net as CSV and JSON give them: empty, or null, where the rule is unknown.
+    const auto withheld = [](const ticket::WheelWin& win, const ticket::BetWin& bet,
+                             const char* none) {
+        return win.withholdingPerMille ? ticket::euros(bet.withheld) : std::string(none);
+    };
+    const auto net = [](const ticket::WheelWin& win, const ticket::BetWin& bet, const char* none) {
+        return win.withholdingPerMille ? ticket::euros(bet.cents - bet.withheld)
+                                       : std::string(none);
     };
     const auto betName = [](int bet) {
         return std::string(ticket::kBetNames[static_cast<std::size_t>(bet - 1)]);
@@ -92,10 +104,22 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
                 out << "draw " << win.draw << (dayOf(win.draw).empty() ? "" : " of ")
                     << dayOf(win.draw) << " " << wheelName(win.wheel) << ": " << numbersOut(win.out)
                     << ": " << betName(bet.bet) << " x" << bet.combinations << " "
-                    << ticket::euros(bet.cents) << "\n";
+                    << ticket::euros(bet.cents)
+                    << (win.withholdingPerMille ? ", net " + ticket::euros(bet.cents - bet.withheld)
+                                                : std::string())
+                    << "\n";
         out << "spent " << ticket::euros(result.spentCents) << ", won "
-            << ticket::euros(result.wonCents)
-            << " (gross: the withholding tax on wins is not computed)\n";
+            << ticket::euros(result.wonCents) << " gross";
+        if (result.cappedDraws > 0)
+            out << ", paid " << ticket::euros(result.paidCents) << " (" << result.cappedDraws
+                << " draws over the " << ticket::euros(ticket::kMaxWinCents)
+                << " a ticket wins at most in a draw)";
+        out << "; withheld " << ticket::euros(result.withheldCents) << ", net "
+            << ticket::euros(result.netCents()) << "\n";
+        if (result.unknownRuleCents > 0)
+            out << "of which " << ticket::euros(result.unknownRuleCents)
+                << " won in draws before 2005 or without a date, whose withholding is not "
+                   "known: counted gross\n";
         if (result.notNumbers > 0)
             out << "values of the wheels played that are not numbers, and so won nothing: "
                 << notNumbersText(result.notNumbers, result.firstNotNumber) << "\n";
@@ -106,7 +130,8 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
             for (const ticket::BetWin& bet : win.bets)
                 out << win.draw << "," << dayOf(win.draw) << "," << wheelName(win.wheel) << ","
                     << numbersOut(win.out) << "," << betName(bet.bet) << "," << bet.combinations
-                    << "," << ticket::euros(bet.cents) << "\n";
+                    << "," << ticket::euros(bet.cents) << "," << withheld(win, bet, "") << ","
+                    << net(win, bet, "") << "\n";
         break;
     case Format::Json: {
         out << "{\"prima\":" << result.firstDraw << ",\"ultima\":" << result.lastDraw
@@ -122,12 +147,18 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
                     out << (i ? "," : "") << win.out[i];
                 out << "],\"sorte\":\"" << betName(bet.bet)
                     << "\",\"combinazioni\":" << bet.combinations
-                    << ",\"vincita\":" << ticket::euros(bet.cents) << "}";
+                    << ",\"vincita\":" << ticket::euros(bet.cents)
+                    << ",\"ritenuta\":" << withheld(win, bet, "null")
+                    << ",\"netta\":" << net(win, bet, "null") << "}";
                 first = false;
             }
         out << "],\n\"giocato\":" << ticket::euros(result.spentCents)
             << ",\"vinto\":" << ticket::euros(result.wonCents)
-            << ",\"nota\":\"vincite lorde: la ritenuta fiscale non \\u00e8 calcolata\"}\n";
+            << ",\"pagato\":" << ticket::euros(result.paidCents)
+            << ",\"estrazioni_oltre_il_limite\":" << result.cappedDraws
+            << ",\"ritenuta\":" << ticket::euros(result.withheldCents)
+            << ",\"netto\":" << ticket::euros(result.netCents())
+            << ",\"lordo_senza_regola\":" << ticket::euros(result.unknownRuleCents) << "}\n";
         break;
     }
     }
