@@ -140,15 +140,18 @@ void BM_DrawEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawEntry)->Unit(benchmark::kMillisecond);
 
-// The whole history imported, all or nothing, onto an archive of `range(0)` times its size,
-// which the import copies first (--all); or, with `range(1)`, the weekly refresh of an archive
+// The whole history imported, all or nothing, onto an archive of `range(0)` times its size of
+// draws it does not hold, which the import copies first (--all); or, with `range(1)`, the weekly
+// refresh of an archive
 // that already ends with the history's last draw: read and matched, nothing written.
 void BM_Import(benchmark::State& state) {
     const bool refresh = state.range(1) != 0;
     const int times = static_cast<int>(state.range(0));
     const std::string target = BenchInputs::get().archive(1) + ".import";
     const std::string history = BenchInputs::get().historyPath();
-    const std::string old = times > 0 ? BenchInputs::get().archive(times) : std::string();
+    const std::string old = times == 0 ? std::string()
+                            : refresh  ? BenchInputs::get().archive(times)
+                                       : BenchInputs::get().foreignArchive(times);
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(target.c_str());

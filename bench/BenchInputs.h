@@ -36,6 +36,25 @@ public:
             out << once_;
         return paths_[times] = path;
     }
+    // As large, of draws the history does not hold (each number one more, 90 becoming 1): what
+    // an import that appends every draw (--all) takes.
+    const std::string& foreignArchive(int times) {
+        auto found = foreign_.find(times);
+        if (found != foreign_.end())
+            return found->second;
+        std::string once;
+        for (archive::Record r : records_) {
+            for (std::string& value : r)
+                if (!value.empty())
+                    value = std::to_string(std::stoi(value) % 90 + 1);
+            archive::appendFormattedRecord(once, r);
+        }
+        const std::string path = (dir_ / ("foreign-" + std::to_string(times) + "x.txt")).string();
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < times; ++i)
+            out << once;
+        return foreign_[times] = path;
+    }
     const std::vector<archive::Record>& records() const { return records_; }
     const std::string& historyPath() const { return source_; }
     std::size_t bytes(int times) const { return once_.size() * static_cast<std::size_t>(times); }
@@ -77,7 +96,7 @@ private:
     std::string source_;
     std::vector<archive::Record> records_;
     std::string once_;
-    std::map<int, std::string> paths_;
+    std::map<int, std::string> paths_, foreign_;
 };
 
 // `work` and the bare reader of the archive at `path`, taken in turns in each iteration so that
