@@ -1,6 +1,7 @@
 #include "ArchiveReader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -121,6 +122,17 @@ bool parseWrittenRecord(const char*& p, const char* end, RecordView& view) {
     return true;
 }
 
+// The low n bytes of a word, for n from 0 to 8.
+constexpr std::array<std::uint64_t, 9> kLowBytes = {0,
+                                                    0xff,
+                                                    0xffff,
+                                                    0xffffff,
+                                                    0xffffffff,
+                                                    0xffffffffff,
+                                                    0xffffffffffff,
+                                                    0xffffffffffffff,
+                                                    0xffffffffffffffff};
+
 #if defined(__SSE2__)
 // Per byte of v, all ones where it is a decimal digit.
 [[gnu::always_inline]] inline __m128i digitBytes(__m128i v) {
@@ -158,7 +170,8 @@ template <typename Test> std::uint32_t bitsOf(__m128i low, __m128i high, Test te
 // starts is found without a branch per byte, and every value's number is worked out at once.
 // False, with nothing consumed, for anything else, or with fewer than 34 bytes from p.
 bool parseWrittenNumbers(const char*& p, const char* end,
-                         std::array<std::uint8_t, kFieldsPerRecord>& numbers, RecordNumbers& read) {
+                         std::array<std::uint8_t, kFieldsPerRecord>& numbers, RecordNumbers& read,
+                         std::uint64_t* identity) {
     if (end - p < 34)
         return false;
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -203,12 +216,29 @@ bool parseWrittenNumbers(const char*& p, const char* end,
     }
     read.notNumbers = notNumbers;
     read.empty = digits == 0;
+    if (identity) {
+        // The line is exactly as the writer writes it: its identity is hashed straight from its
+        // bytes, the 32 from p (in the data, as the test above made sure), cut at its end.
+        // 16 to 26 bytes: the first two words are whole.
+        const auto length = static_cast<unsigned>(lf + 1);
+        std::array<std::uint64_t, 4> words;
+        std::memcpy(words.data(), p, sizeof words);
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::uint64_t& word : words)
+                word = __builtin_bswap64(word);
+        words[2] &= kLowBytes[std::min(length - 16, 8u)];
+        words[3] &= kLowBytes[length > 24 ? length - 24 : 0];
+        std::uint64_t hash = kHashSeed;
+        for (const std::uint64_t word : words)
+            hash = hashWord(hash, word);
+        *identity = hashWord(hash, length);
+    }
     p += lf + 1;
     return true;
 }
 #else
 bool parseWrittenNumbers(const char*&, const char*, std::array<std::uint8_t, kFieldsPerRecord>&,
-                         RecordNumbers&) {
+                         RecordNumbers&, std::uint64_t*) {
     return false;
 }
 #endif
@@ -304,17 +334,20 @@ const RecordView& ArchiveReader::readRecordView() {
     }
 }
 
-RecordNumbers
-ArchiveReader::readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers) {
+RecordNumbers ArchiveReader::readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers,
+                                               std::uint64_t* identity) {
     RecordNumbers read;
     const char* p = buffer_.data() + pos_;
-    if (parseWrittenNumbers(p, buffer_.data() + end_, numbers, read)) {
+    if (parseWrittenNumbers(p, buffer_.data() + end_, numbers, read, identity)) {
         pos_ = static_cast<std::size_t>(p - buffer_.data());
         ++recordsRead_;
         lastEnding_ = RecordEnding::Terminated;
         return read;
     }
-    return toNumbers(readRecordView(), numbers);
+    const RecordView& values = readRecordView();
+    if (identity)
+        *identity = recordIdentity(values);
+    return toNumbers(values, numbers);
 }
 
 void ArchiveReader::readRecord(Record& record) {

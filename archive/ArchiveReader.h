@@ -47,10 +47,12 @@ public:
         readRecord(record);
         return record;
     }
-    // The next record as its values' lotto numbers (toNumbers), for readers that want nothing
-    // else: a record as the writer writes it is taken straight from its bytes. Throws as
+    // The next record as its values' lotto numbers (toNumbers), and with `identity` its
+    // recordIdentity, for readers that want nothing else: a record as the writer writes it, with
+    // values of at most two digits, is taken straight from its bytes, 16 at a time. Throws as
     // readRecordView does.
-    RecordNumbers readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers);
+    RecordNumbers readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers,
+                                    std::uint64_t* identity = nullptr);
 
     // How the record read last ended.
     RecordEnding lastEnding() const { return lastEnding_; }

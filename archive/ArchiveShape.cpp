@@ -12,8 +12,12 @@ ArchiveShape readShape(const std::string& path, FileOps& ops, const RecordVisito
         shape.problem = problem;
     };
     try {
+        std::array<std::uint8_t, kFieldsPerRecord> numbers{};
+        std::uint64_t identity = 0;
         while (!reader.atEnd()) {
-            const RecordView& record = reader.readRecordView();
+            // As numbers straight from the bytes, the identity only for a visitor.
+            const RecordNumbers read =
+                reader.readRecordNumbers(numbers, visit ? &identity : nullptr);
             const RecordEnding ending = reader.lastEnding();
             // A quote left open took the rest of the file as its value: what the writer wrote
             // there was cut inside a record, whatever the reader made of it.
@@ -35,7 +39,7 @@ ArchiveShape readShape(const std::string& path, FileOps& ops, const RecordVisito
             }
             shape.recordsEnd = reader.offset();
             if (visit)
-                visit(record, shape.recordsEnd);
+                visit(VisitedRecord{numbers, read, identity, shape.recordsEnd});
             if (shape.records % kRecordsPerDraw == 0)
                 shape.wholeDrawsEnd = shape.recordsEnd;
         }

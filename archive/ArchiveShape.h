@@ -1,8 +1,10 @@
 #pragma once
 
 #include "FileOps.h"
+#include "Number.h"
 #include "Record.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,9 +43,17 @@ struct ArchiveShape {
     }
 };
 
-// Sees each record read whole, and the offset just past it, as the shape is judged: for a caller
-// that wants the archive's records too without reading it twice.
-using RecordVisitor = std::function<void(const RecordView& record, std::uint64_t end)>;
+// A record read whole as the shape is judged: its values' lotto numbers (toNumbers), its
+// recordIdentity, and the offset just past it.
+struct VisitedRecord {
+    const std::array<std::uint8_t, kFieldsPerRecord>& numbers;
+    RecordNumbers read;
+    std::uint64_t identity;
+    std::uint64_t end;
+};
+// Sees each record read whole as the shape is judged: for a caller that wants the archive's
+// records too without reading it twice.
+using RecordVisitor = std::function<void(const VisitedRecord& record)>;
 
 // Reads the whole archive; throws Failure(Open) when it cannot be opened for reading.
 ArchiveShape readShape(const std::string& path, FileOps& ops = FileOps::native(),

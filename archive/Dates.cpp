@@ -1,35 +1,12 @@
 #include "Dates.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace dates {
 namespace {
-
-// FNV-1a, 64 bits: a check against change and mix-ups, the same on every system.
-constexpr std::uint64_t kPrime = 0x100000001b3ull;
-
-std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= kPrime;
-    }
-    return hash;
-}
-
-std::uint64_t mixNumber(std::uint64_t hash, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i, value >>= 8) {
-        hash ^= value & 0xff;
-        hash *= kPrime;
-    }
-    return hash;
-}
-
-std::uint64_t mixRecord(std::uint64_t hash, const archive::RecordView& record) {
-    for (const std::string_view value : record)
-        hash = mix(mix(hash, value), "\x1f");
-    return mix(hash, "\x1e");
-}
 
 std::string nationalText(const National& national) {
     if (!hasNational(national))
@@ -44,12 +21,9 @@ std::string nationalText(const National& national) {
 }
 
 // The line's fields before its check, as written.
-std::string lineFields(std::uint64_t draw, const Day& day, const National& national) {
-    return std::to_string(draw) + "\t" + day.text() + "\t" + nationalText(national);
-}
 
 std::uint64_t checkOf(std::uint64_t chain, std::string_view fields) {
-    return mix(mixNumber(kChainStart, chain), fields);
+    return archive::hashBytes(archive::hashWord(kChainStart, chain), fields);
 }
 
 std::string hex(std::uint64_t value) {
@@ -60,9 +34,36 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-template <typename Number> bool parseNumber(std::string_view text, Number& value, int base = 10) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+// Each character's value as a digit, 16 for none.
+constexpr auto kDigitValue = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (std::size_t c = 0; c < values.size(); ++c)
+        values[c] = c >= '0' && c <= '9'   ? static_cast<std::uint8_t>(c - '0')
+                    : c >= 'a' && c <= 'f' ? static_cast<std::uint8_t>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'F' ? static_cast<std::uint8_t>(c - 'A' + 10)
+                                           : 16;
+    return values;
+}();
+
+// Digits only, in `kBase` (10, or 16 in either case), no more than always fit in `Number`; a
+// line's numbers are read a few times a draw, and hexadecimal digits would make a branch per
+// digit a guess.
+template <unsigned kBase = 10, typename Number>
+bool parseNumber(std::string_view text, Number& value) {
+    static_assert(kBase == 10 || kBase == 16);
+    constexpr std::size_t kDigits = kBase == 10 ? std::numeric_limits<Number>::digits10
+                                                : std::numeric_limits<Number>::digits / 4;
+    if (text.empty() || text.size() > kDigits)
+        return false;
+    Number read = 0;
+    unsigned wrong = 0;
+    for (const char c : text) {
+        const unsigned digit = kDigitValue[static_cast<unsigned char>(c)];
+        wrong |= digit >= kBase;
+        read = static_cast<Number>(read * kBase + digit);
+    }
+    value = read;
+    return wrong == 0;
 }
 
 std::optional<National> parseNational(std::string_view text) {
@@ -86,8 +87,15 @@ std::optional<National> parseNational(std::string_view text) {
 } // namespace
 
 std::string Day::text() const {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d", year(), month(), day());
+    // Digit by digit: the tables write one for every row.
+    std::string text = "0000/00/00";
+    const auto put = [&](std::size_t at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, year() % 10000, 4);
+    put(5, month(), 2);
+    put(8, day(), 2);
     return text;
 }
 
@@ -106,83 +114,107 @@ std::optional<Day> parseDay(std::string_view text) {
 }
 
 std::uint64_t drawHash(const std::array<archive::RecordView, archive::kRecordsPerDraw>& draw) {
-    std::uint64_t hash = kChainStart;
+    DrawHasher hasher;
     for (const archive::RecordView& record : draw)
-        hash = mixRecord(hash, record);
-    return hash;
-}
-
-std::uint64_t chainAfter(std::uint64_t chain, std::uint64_t drawHash) {
-    return mixNumber(chain, drawHash);
-}
-
-bool DrawHasher::add(const archive::RecordView& record) {
-    if (records_ == 0)
-        open_ = kChainStart;
-    open_ = mixRecord(open_, record);
-    if (++records_ < archive::kRecordsPerDraw)
-        return false;
-    records_ = 0;
-    drawHash_ = open_;
-    chain_ = chainAfter(chain_, drawHash_);
-    ++draws_;
-    return true;
+        hasher.add(record);
+    return hasher.drawHash();
 }
 
 std::string companionPath(const std::string& resolvedArchive) {
     return resolvedArchive + ".dates";
 }
 
+constexpr std::string_view kCompanionHeader =
+    "# drumo dates 2: estrazione, data, Nazionale, controllo\n";
+
+void appendCompanionLine(std::string& out, const DatedDraw& d) {
+    const std::size_t start = out.size();
+    out += std::to_string(d.draw);
+    out += '\t';
+    out += d.day.text();
+    out += '\t';
+    out += nationalText(d.national);
+    const std::string_view fields(out.data() + start, out.size() - start);
+    const std::string check = hex(checkOf(d.chain, fields));
+    out += '\t';
+    out += check;
+    out += '\n';
+}
+
 std::string formatCompanion(const std::vector<DatedDraw>& draws) {
-    std::string text = "# drumo dates 1: estrazione, data, Nazionale, controllo\n";
-    for (const DatedDraw& d : draws) {
-        const std::string fields = lineFields(d.draw, d.day, d.national);
-        text += fields + "\t" + hex(checkOf(d.chain, fields)) + "\n";
-    }
+    std::string text(kCompanionHeader);
+    for (const DatedDraw& d : draws)
+        appendCompanionLine(text, d);
     return text;
 }
 
-bool writeCompanion(FileOps& ops, const std::string& resolvedArchive,
-                    const std::vector<DatedDraw>& draws) {
-    const std::string target = companionPath(resolvedArchive);
-    const std::string temporary = target + ".new";
+CompanionWriter::CompanionWriter(FileOps& ops, const std::string& resolvedArchive)
+    : ops_(ops)
+    , target_(companionPath(resolvedArchive))
+    , temporary_(target_ + ".new") {
     // An unfinished one, left by a writer killed before its rename: never in use, and made
     // only of what the archive and the history say.
-    ops.removeFile(temporary);
-    const int handle = ops.createNew(temporary);
-    if (handle < 0)
-        return false;
-    const std::string text = formatCompanion(draws);
-    const bool written =
-        archive::writeAll(ops, handle, text.data(), text.size()) && ops.sync(handle);
-    const bool closed = ops.close(handle);
+    ops_.removeFile(temporary_);
+    handle_ = ops_.createNew(temporary_);
+    written_ = handle_ >= 0;
+    text_ = kCompanionHeader;
+}
+
+CompanionWriter::~CompanionWriter() {
+    // Never put in place: it goes.
+    if (handle_ >= 0) {
+        ops_.close(handle_);
+        ops_.removeFile(temporary_);
+    }
+}
+
+void CompanionWriter::add(const DatedDraw& line) {
+    appendCompanionLine(text_, line);
+    if (text_.size() >= (1 << 16))
+        flush();
+}
+
+void CompanionWriter::flush() {
+    written_ = written_ && archive::writeAll(ops_, handle_, text_.data(), text_.size());
+    text_.clear();
+}
+
+bool CompanionWriter::putInPlace() {
+    flush();
+    const bool synced = written_ && ops_.sync(handle_);
+    const bool closed = handle_ >= 0 && ops_.close(handle_);
+    handle_ = kNoHandle;
     // Killed before this step: the old companion, right for the draws it still matches. After
     // it: the new one.
     int none = -1;
-    if (!written || !closed ||
-        ops.replaceHeld(none, temporary, target, [] { return true; }) == archive::Replaced::No) {
-        ops.removeFile(temporary);
+    if (!synced || !closed ||
+        ops_.replaceHeld(none, temporary_, target_, [] { return true; }) == archive::Replaced::No) {
+        ops_.removeFile(temporary_);
         return false;
     }
     return true;
 }
 
-DrawDates::DrawDates(const std::string& resolvedArchive, FileOps& ops) {
-    const int handle = ops.openForRead(companionPath(resolvedArchive));
+bool writeCompanion(FileOps& ops, const std::string& resolvedArchive,
+                    const std::vector<DatedDraw>& draws) {
+    CompanionWriter writer(ops, resolvedArchive);
+    for (const DatedDraw& d : draws)
+        writer.add(d);
+    return writer.putInPlace();
+}
+
+DrawDates::DrawDates(const std::string& resolvedArchive, FileOps& ops)
+    : ops_(&ops)
+    , path_(companionPath(resolvedArchive)) {
+    const int handle = ops.openForRead(path_);
     if (handle < 0)
         return;
-    char chunk[1 << 16];
-    std::int64_t n = 0;
-    while ((n = ops.read(handle, chunk, sizeof chunk)) > 0)
-        text_.append(chunk, static_cast<std::size_t>(n));
     ops.close(handle);
-    if (n < 0)
-        text_.clear();
+    textEnded_ = false;
 }
 
 void DrawDates::add(const archive::RecordView& record) {
-    if (hasher_.add(record))
-        drawEnded();
+    add(wantsIdentities() ? archive::recordIdentity(record) : 0);
 }
 
 void DrawDates::add(const archive::Record& record) {
@@ -192,33 +224,63 @@ void DrawDates::add(const archive::Record& record) {
     add(view);
 }
 
+bool DrawDates::nextLine(std::string_view& line) {
+    constexpr std::size_t kPiece = 1 << 18;
+    for (;;) {
+        const std::size_t end = text_.find('\n', at_);
+        if (end != std::string::npos || (textEnded_ && at_ < text_.size())) {
+            const std::size_t stop = end == std::string::npos ? text_.size() : end;
+            line = std::string_view(text_.data() + at_, stop - at_);
+            return true;
+        }
+        if (textEnded_)
+            return false;
+        // The next piece, behind what is left of this one. Opened for each piece, so that no
+        // handle stays open on a companion that an import may replace.
+        textOffset_ += static_cast<std::int64_t>(at_);
+        text_.erase(0, at_);
+        at_ = 0;
+        const std::size_t had = text_.size();
+        text_.resize(had + kPiece);
+        const int handle = ops_->openForRead(path_);
+        const std::int64_t n =
+            handle < 0 ? -1
+                       : ops_->readAt(handle, textOffset_ + static_cast<std::int64_t>(had),
+                                      text_.data() + had, kPiece);
+        if (handle >= 0)
+            ops_->close(handle);
+        text_.resize(had + static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+        // A companion that cannot be read dates nothing more.
+        if (n <= 0)
+            textEnded_ = true;
+    }
+}
+
 // The companion's lines come in the archive's order: those of earlier draws than this one (from
 // an edited or foreign companion) are passed over, a later one waits for its draw.
 void DrawDates::drawEnded() {
     const std::uint64_t draw = hasher_.draws();
     Day day;
     National national{};
-    while (at_ < text_.size()) {
-        std::size_t end = text_.find('\n', at_);
-        if (end == std::string::npos)
-            end = text_.size();
-        const std::string_view line(text_.data() + at_, end - at_);
+    std::string_view line;
+    while (nextLine(line)) {
+        const std::size_t lineEnd = at_ + line.size() + 1;
         const std::size_t tab = line.find('\t');
         std::uint64_t number = 0;
         if (line.empty() || line[0] == '#' || !parseNumber(line.substr(0, tab), number) ||
             number < draw) {
-            at_ = end + 1;
+            at_ = lineEnd;
             continue;
         }
         if (number > draw)
             break;
-        at_ = end + 1;
+        at_ = lineEnd;
         // number, date, national, check
         const std::size_t lastTab = line.rfind('\t');
         const std::string_view fields = line.substr(0, lastTab);
         std::uint64_t check = 0;
         if (lastTab == std::string_view::npos || lastTab == tab ||
-            !parseNumber(line.substr(lastTab + 1), check, 16) ||
+            !parseNumber<16>(line.substr(lastTab + 1), check) ||
             checkOf(hasher_.chain(), fields) != check)
             break;
         const std::string_view rest = fields.substr(tab + 1);
@@ -233,13 +295,18 @@ void DrawDates::drawEnded() {
         }
         break;
     }
-    if (at_ >= text_.size())
-        std::string().swap(text_);
-    days_.push_back(day);
-    nationals_.push_back(national);
+    // Only the draws up to the last dated one keep a day.
     if (day.ymd != 0) {
-        chains_.push_back(hasher_.chain());
+        days_.resize(static_cast<std::size_t>(draw - 1));
+        nationals_.resize(static_cast<std::size_t>(draw - 1));
+        days_.push_back(day);
+        nationals_.push_back(national);
         ++dated_;
+    }
+    // Read through: what is left of it goes.
+    if (!wantsIdentities()) {
+        std::string().swap(text_);
+        at_ = 0;
     }
 }
 
@@ -253,16 +320,6 @@ std::optional<National> DrawDates::national(std::uint64_t draw) const {
     if (draw < 1 || draw > nationals_.size() || !hasNational(nationals_[draw - 1]))
         return std::nullopt;
     return nationals_[draw - 1];
-}
-
-std::vector<DatedDraw> DrawDates::lines() const {
-    std::vector<DatedDraw> lines;
-    lines.reserve(dated_);
-    std::size_t c = 0;
-    for (std::size_t d = 0; d < days_.size(); ++d)
-        if (days_[d].ymd != 0)
-            lines.push_back({d + 1, chains_[c++], days_[d], nationals_[d]});
-    return lines;
 }
 
 } // namespace dates

@@ -1,85 +1,81 @@
 #include "DrawSelection.h"
 
-#include <algorithm>
+#include "StatisticsBuilder.h"
 
 namespace stats {
+
+// An undated draw lies after the dated one before it and before the one after it: it may be in
+// the range when that stretch of days meets it.
+bool DaysBetween::take(std::optional<dates::Day> day) {
+    if (!day) {
+        ++pending_;
+        return false;
+    }
+    if (pending_ > 0 && (!until_ || before_.ymd == 0 || before_ <= *until_) &&
+        (!since_ || *day >= *since_))
+        leftOut_ += pending_;
+    pending_ = 0;
+    before_ = *day;
+    return (!since_ || *day >= *since_) && (!until_ || *day <= *until_);
+}
+
+std::uint64_t DaysBetween::undatedLeftOut() const {
+    return leftOut_ +
+           (pending_ > 0 && (!until_ || before_.ymd == 0 || before_ <= *until_) ? pending_ : 0);
+}
 
 DatedDraws drawsBetween(const dates::DrawDates& dates, std::optional<dates::Day> since,
                         std::optional<dates::Day> until) {
     DatedDraws chosen;
-    const auto inRange = [&](const dates::Day& day) {
-        return (!since || day >= *since) && (!until || day <= *until);
-    };
-    // An undated draw lies after the dated one before it and before the one after it: it may be
-    // in the range when that stretch of days meets it.
-    std::optional<dates::Day> before;
-    std::uint64_t pending = 0; // undated draws since `before`
-    for (std::uint64_t d = 1; d <= dates.draws(); ++d) {
-        const std::optional<dates::Day> day = dates.day(d);
-        if (!day) {
-            ++pending;
-            continue;
-        }
-        if (pending > 0 && (!until || !before || *before <= *until) && (!since || *day >= *since))
-            chosen.undatedLeftOut += pending;
-        pending = 0;
-        before = day;
-        if (inRange(*day))
+    DaysBetween between(since, until);
+    for (std::uint64_t d = 1; d <= dates.draws(); ++d)
+        if (between.take(dates.day(d)))
             chosen.draws.push_back(d);
-    }
-    if (pending > 0 && (!until || !before || *before <= *until))
-        chosen.undatedLeftOut += pending;
+    chosen.undatedLeftOut = between.undatedLeftOut();
     return chosen;
 }
 
-std::vector<std::uint64_t> drawsFromTo(std::uint64_t first, std::uint64_t last) {
-    std::vector<std::uint64_t> draws;
-    for (std::uint64_t d = first; d <= last && first > 0; ++d)
-        draws.push_back(d);
-    return draws;
-}
-
-Statistics statisticsOf(const DrawLog& log, const Options& options,
-                        const std::vector<std::uint64_t>& draws) {
-    StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
-    for (const std::uint64_t d : draws)
-        if (const DrawNumbers* draw = log.draw(d))
-            builder.addDraw(*draw, static_cast<std::uint32_t>(d));
-    Statistics s = builder.finish();
-    s.records = log.records();
-    s.firstDraw = draws.empty() ? log.draws() + 1 : draws.front();
-    s.failure = log.failure;
-    return s;
-}
-
-std::vector<std::uint64_t> pairLastDraws(const DrawLog& log,
-                                         const std::vector<std::uint64_t>& draws, int wheel) {
-    std::vector<std::uint64_t> last(kPairs, 0);
-    std::size_t left = kPairs;
-    // From the newest draw back, until every pair has been met.
-    for (auto d = draws.rbegin(); d != draws.rend() && left > 0; ++d) {
-        const DrawNumbers* draw = log.draw(*d);
-        if (!draw)
-            continue;
-        for (int w = 0; w < kWheels; ++w) {
-            if ((wheel != kAllWheels && w != wheel) || (draw->counted & (1u << w)) == 0)
-                continue;
-            const auto& numbers = draw->numbers[static_cast<std::size_t>(w)];
-            for (std::size_t i = 0; i < numbers.size(); ++i)
-                for (std::size_t j = i + 1; j < numbers.size(); ++j) {
-                    const int a = std::min(numbers[i], numbers[j]);
-                    const int b = std::max(numbers[i], numbers[j]);
-                    if (a == 0 || a == b)
-                        continue;
-                    std::uint64_t& slot = last[static_cast<std::size_t>(pairIndex(a, b))];
-                    if (slot == 0) {
-                        slot = *d;
-                        --left;
-                    }
-                }
-        }
+Figures readFigures(const std::string& path, const Options& options, const DrawRange& range,
+                    dates::DrawDates& dates, DrawLog* keep) {
+    Figures figures;
+    StatisticsBuilder builder(options);
+    // The last N need the archive's end to be known: they are kept until then, and only they.
+    DrawLog last(static_cast<std::size_t>(range.lastDraws));
+    DrawLog* const log = range.lastDraws > 0 && !keep ? &last : keep;
+    DaysBetween between(range.since, range.until);
+    figures.reading =
+        readDraws(path, dates, [&](const DrawNumbers& draw, std::uint64_t d, int records) {
+            if (log)
+                log->addDraw(draw, records);
+            ++figures.draws;
+            if (range.byDate()) {
+                // Only whole draws have a date.
+                if (records < archive::kRecordsPerDraw || !between.take(dates.day(d)))
+                    return;
+                figures.firstTaken = figures.taken++ == 0 ? d : figures.firstTaken;
+                figures.lastTaken = d;
+                figures.takenDraws.push_back(d);
+            }
+            if (range.lastDraws == 0)
+                builder.addDraw(draw, d, records);
+        });
+    if (range.lastDraws > 0) {
+        Options lastOnes = options;
+        lastOnes.lastDraws = range.lastDraws;
+        figures.statistics = log->statistics(lastOnes);
+    } else {
+        figures.statistics = builder.finish();
+        figures.statistics.records = figures.reading.records;
+        figures.statistics.firstDraw =
+            range.byDate() ? (figures.taken > 0 ? figures.firstTaken : figures.draws + 1) : 1;
     }
-    return last;
+    figures.undatedLeftOut = between.undatedLeftOut();
+    if (figures.reading.failure) {
+        figures.statistics.failure = figures.reading.failure->what();
+        if (keep)
+            keep->failure = figures.statistics.failure;
+    }
+    return figures;
 }
 
 } // namespace stats

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dates.h"
+#include "Draws.h"
 #include "National.h"
 #include "Statistics.h"
 

@@ -38,6 +38,52 @@ std::string excerpt(std::string_view text) {
     return "'" + shown + (text.size() > kShown ? "...'" : "'");
 }
 
+// A line as the official file writes it, "YYYY/MM/DD<TAB>CC<TAB>n<TAB>n<TAB>n<TAB>n<TAB>n" with
+// numbers of one or two digits, read at a few nanoseconds a line; anything else, right or wrong,
+// is left to the parser of every field, which names what is wrong. `sameDay` is the date of the
+// draw being read, as its line wrote it.
+bool DrawParser::quickLine(std::string_view text, std::string_view sameDay, dates::Day& day,
+                           int& wheel,
+                           std::array<std::uint8_t, archive::kFieldsPerRecord>& values) {
+    if (text.size() < 24 || text[10] != '\t' || text[13] != '\t')
+        return false;
+    if (!current_ || text.substr(0, 10) != sameDay) {
+        const std::optional<dates::Day> parsed = dates::parseDay(text.substr(0, 10));
+        if (!parsed)
+            return false;
+        day = *parsed;
+    } else {
+        day = current_->day;
+    }
+    const std::string_view code = text.substr(11, 2);
+    wheel = -2;
+    for (int w = 0; w < kWheels; ++w)
+        if (code == kWheelCodes[static_cast<std::size_t>(w)])
+            wheel = w;
+    if (code == "RN")
+        wheel = -1;
+    if (wheel == -2)
+        return false;
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+    std::size_t at = 14;
+    for (std::size_t p = 0; p < values.size(); ++p) {
+        if (at >= text.size() || !digit(text[at]))
+            return false;
+        unsigned value = static_cast<unsigned>(text[at++] - '0');
+        if (at < text.size() && digit(text[at]))
+            value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+        const bool last = p + 1 == values.size();
+        if (value < 1 || value > 90 ||
+            (last ? at != text.size() : at >= text.size() || text[at++] != '\t'))
+            return false;
+        values[p] = static_cast<std::uint8_t>(value);
+        for (std::size_t q = 0; q < p; ++q)
+            if (values[q] == value)
+                return false;
+    }
+    return true;
+}
+
 std::optional<Draw> DrawParser::line(std::string_view text) {
     const std::size_t number = ++lines_;
     if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -52,54 +98,63 @@ std::optional<Draw> DrawParser::line(std::string_view text) {
     if (blankLine_ != 0)
         throw Error(blankLine_, "a blank line among the draws (only the last lines may be blank)");
 
-    std::array<std::string_view, 7> fields;
-    std::size_t count = 0;
-    if (!text.empty() && text.back() == '\t')
-        throw Error(number, "a tab after the last field");
-    if (!splitTabs(text, fields, count))
-        throw Error(number, "expected 7 tab-separated fields, found more");
-    if (count != 7)
-        throw Error(number, "expected 7 tab-separated fields, found " + std::to_string(count) +
-                                (count == 1 && text.find(' ') != std::string_view::npos
-                                     ? " (separated by blanks, not tabs?)"
-                                     : ""));
-    const std::optional<dates::Day> day = dates::parseDay(fields[0]);
-    if (!day)
-        throw Error(number, "bad date " + excerpt(fields[0]));
-    const std::string_view code = fields[1];
-    const auto wheel = std::find(kWheelCodes.begin(), kWheelCodes.end(), code);
-    const bool national = code == "RN";
-    if (wheel == kWheelCodes.end() && !national)
-        throw Error(number, "unknown wheel " + excerpt(code));
+    dates::Day day;
+    int w = -1; // the wheel, -1 for the national one
     std::array<std::uint8_t, archive::kFieldsPerRecord> values{};
-    for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
-        const auto value = archive::lottoNumber(fields[2 + p]);
-        if (!value)
-            throw Error(number, "bad number " + excerpt(fields[2 + p]));
-        if (std::find(values.begin(), values.begin() + p, *value) != values.begin() + p)
-            throw Error(number, "number " + std::to_string(*value) + " twice on one wheel");
-        values[p] = static_cast<std::uint8_t>(*value);
+    if (!quickLine(text, std::string_view(currentDay_.data(), currentDay_.size()), day, w,
+                   values)) {
+        std::array<std::string_view, 7> fields;
+        std::size_t count = 0;
+        if (!text.empty() && text.back() == '\t')
+            throw Error(number, "a tab after the last field");
+        if (!splitTabs(text, fields, count))
+            throw Error(number, "expected 7 tab-separated fields, found more");
+        if (count != 7)
+            throw Error(number, "expected 7 tab-separated fields, found " + std::to_string(count) +
+                                    (count == 1 && text.find(' ') != std::string_view::npos
+                                         ? " (separated by blanks, not tabs?)"
+                                         : ""));
+        const std::optional<dates::Day> parsed = dates::parseDay(fields[0]);
+        if (!parsed)
+            throw Error(number, "bad date " + excerpt(fields[0]));
+        day = *parsed;
+        const std::string_view code = fields[1];
+        const auto wheel = std::find(kWheelCodes.begin(), kWheelCodes.end(), code);
+        if (wheel == kWheelCodes.end() && code != "RN")
+            throw Error(number, "unknown wheel " + excerpt(code));
+        w = wheel == kWheelCodes.end() ? -1 : static_cast<int>(wheel - kWheelCodes.begin());
+        for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
+            const auto value = archive::lottoNumber(fields[2 + p]);
+            if (!value)
+                throw Error(number, "bad number " + excerpt(fields[2 + p]));
+            if (std::find(values.begin(), values.begin() + p, *value) != values.begin() + p)
+                throw Error(number, "number " + std::to_string(*value) + " twice on one wheel");
+            values[p] = static_cast<std::uint8_t>(*value);
+        }
     }
 
     std::optional<Draw> finished;
-    if (!current_ || current_->day != *day) {
-        if (current_ && *day < current_->day)
+    if (!current_ || current_->day != day) {
+        if (current_ && day < current_->day)
             throw Error(number, "date out of order");
         finished = close();
-        current_ = Draw{*day, 0, {}, {}};
+        current_ = Draw{day, 0, {}, {}};
         currentFirstLine_ = number;
         currentHasNational_ = false;
+        // The line's own date, as the next lines of the draw will write it again.
+        const std::string_view written = text.substr(0, 10);
+        std::copy(written.begin(), written.end(), currentDay_.begin());
     }
-    if (national) {
+    if (w < 0) {
         if (currentHasNational_)
             throw Error(number, "wheel RN twice in one draw");
         currentHasNational_ = true;
         current_->national = values;
         return finished;
     }
-    const int w = static_cast<int>(wheel - kWheelCodes.begin());
     if (current_->has(w))
-        throw Error(number, "wheel " + std::string(code) + " twice in one draw");
+        throw Error(number, "wheel " + std::string(kWheelCodes[static_cast<std::size_t>(w)]) +
+                                " twice in one draw");
     current_->wheels |= static_cast<std::uint16_t>(1u << w);
     current_->numbers[static_cast<std::size_t>(w)] = values;
     return finished;
@@ -151,19 +206,27 @@ void appendRecords(std::vector<archive::Record>& records, const Draw& draw) {
 }
 
 void appendRecordBytes(std::string& out, const Draw& draw) {
+    // Into room made once: an update writes every draw of the history's new years.
+    const std::size_t start = out.size();
+    out.resize(start + kWheels * 26);
+    char* at = out.data() + start;
     for (int w = 0; w < kWheels; ++w) {
         for (int p = 0; p < archive::kFieldsPerRecord; ++p) {
-            out += p == 0 ? "\"" : ",\"";
+            if (p > 0)
+                *at++ = ',';
+            *at++ = '"';
             if (draw.has(w)) {
                 const unsigned n = draw.numbers[static_cast<std::size_t>(w)][p];
                 if (n >= 10)
-                    out += static_cast<char>('0' + n / 10);
-                out += static_cast<char>('0' + n % 10);
+                    *at++ = static_cast<char>('0' + n / 10);
+                *at++ = static_cast<char>('0' + n % 10);
             }
-            out += '"';
+            *at++ = '"';
         }
-        out += "\r\n";
+        *at++ = '\r';
+        *at++ = '\n';
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::vector<archive::Record> toRecords(const std::vector<Draw>& draws) {

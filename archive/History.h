@@ -56,11 +56,14 @@ public:
     std::size_t lines() const { return lines_; }
 
 private:
+    bool quickLine(std::string_view text, std::string_view sameDay, dates::Day& day, int& wheel,
+                   std::array<std::uint8_t, archive::kFieldsPerRecord>& values);
     std::optional<Draw> close();
 
     dates::Day since_;
     std::size_t lines_ = 0;
     std::optional<Draw> current_;
+    std::array<char, 10> currentDay_{}; // its date as its first line wrote it
     std::size_t currentFirstLine_ = 0;
     bool currentHasNational_ = false;
     // The first blank line, which only blank lines may follow.

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace archive {
@@ -28,89 +30,119 @@ struct Failed {
     std::size_t line = 0;
 };
 
-std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i, value >>= 8) {
-        hash ^= value & 0xff;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-// A wheel's numbers as a set, in one word: 0 for a wheel not drawn (all five values empty), the
-// five numbers in increasing order otherwise. Nothing for values that are not five numbers,
-// which no draw of the history can be.
-std::optional<std::uint64_t> wheelKey(std::array<std::uint8_t, kFieldsPerRecord> numbers) {
-    std::sort(numbers.begin(), numbers.end());
-    if (numbers[0] == 0)
+// A wheel's numbers as a set, in two words: a bit for each number, none for a wheel not drawn
+// (all five values empty). Nothing for values that are not numbers, which no draw of the
+// history can be; five values with one twice are four bits, and no history's wheel either.
+struct WheelSet {
+    std::uint64_t low = 0, high = 0; // numbers 0 to 63, 64 to 127
+    bool operator==(const WheelSet&) const = default;
+};
+std::optional<WheelSet> wheelSet(const std::array<std::uint8_t, kFieldsPerRecord>& numbers,
+                                 const RecordNumbers& read) {
+    if (read.empty)
+        return WheelSet{};
+    if (read.notNumbers > 0)
         return std::nullopt;
-    std::uint64_t key = 1;
-    for (const std::uint8_t n : numbers)
-        key = key << 8 | n;
-    return key;
+    WheelSet set;
+    for (const std::uint8_t n : numbers) {
+        // With no branch to guess: the bit goes to one word or the other.
+        set.low |= std::uint64_t{n < 64} << (n & 63);
+        set.high |= std::uint64_t{n >= 64} << (n & 63);
+    }
+    return set;
 }
 
-std::optional<std::uint64_t> wheelKey(const RecordView& record) {
-    if (std::all_of(record.begin(), record.end(), [](std::string_view v) { return v.empty(); }))
-        return 0;
+std::optional<WheelSet> wheelSet(const RecordView& record) {
     std::array<std::uint8_t, kFieldsPerRecord> numbers{};
-    for (int f = 0; f < kFieldsPerRecord; ++f)
-        numbers[f] = static_cast<std::uint8_t>(lottoNumber(record[f]).value_or(0));
-    return wheelKey(numbers);
+    return wheelSet(numbers, toNumbers(record, numbers));
 }
 
-std::uint64_t drawKey(const std::array<std::uint64_t, kWheels>& wheels) {
-    std::uint64_t key = dates::kChainStart;
-    for (const std::uint64_t wheel : wheels)
-        key = mix(key, wheel);
-    return key;
+WheelSet wheelSet(const history::Draw& draw, int w) {
+    if (!draw.has(w))
+        return {};
+    const std::array<std::uint8_t, kFieldsPerRecord>& numbers =
+        draw.numbers[static_cast<std::size_t>(w)];
+    return *wheelSet(numbers, RecordNumbers{0, false});
 }
 
-// A draw of the history, and what the import matches it by.
-struct HistoryDraw {
-    history::Draw draw;
-    std::uint64_t key = 0;
+// A draw's ten sets in one word, the same for the archive's draw and the history's.
+class DrawKey {
+public:
+    void add(const WheelSet& set) { key_ = hashWord(hashWord(key_, set.low), set.high); }
+    std::uint64_t key() const { return key_; }
+
+private:
+    std::uint64_t key_ = kHashSeed;
 };
 
 std::uint64_t keyOf(const history::Draw& draw) {
-    std::array<std::uint64_t, kWheels> wheels{};
+    DrawKey key;
     for (int w = 0; w < kWheels; ++w)
-        wheels[static_cast<std::size_t>(w)] =
-            draw.has(w) ? wheelKey(draw.numbers[static_cast<std::size_t>(w)]).value_or(0) : 0;
-    return drawKey(wheels);
+        key.add(wheelSet(draw, w));
+    return key.key();
 }
 
-// The ten records the archive holds for a draw of the history, as strings, and their hash as
-// the companion's chain takes it.
-std::array<Record, kRecordsPerDraw> recordsOf(const history::Draw& draw) {
-    std::vector<Record> records;
-    history::appendRecords(records, draw);
-    std::array<Record, kRecordsPerDraw> out;
-    std::move(records.begin(), records.end(), out.begin());
-    return out;
+// A draw of the history as the archive holds it, and the hash of its values as the companion's
+// chain takes it.
+struct DrawBytes {
+    std::string bytes;
+    std::uint64_t valueHash = 0;
+};
+void format(const history::Draw& draw, DrawBytes& out) {
+    out.bytes.clear();
+    history::appendRecordBytes(out.bytes, draw);
+    dates::DrawHasher hasher;
+    // Each line is the record as the writer writes it: its identity is its bytes' hash.
+    for (std::size_t start = 0, end; (end = out.bytes.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        hasher.add(
+            hashBytes(kHashSeed, std::string_view(out.bytes).substr(start, end + 1 - start)));
+    out.valueHash = hasher.drawHash();
 }
 
-std::uint64_t valueHashOf(const history::Draw& draw) {
-    const std::array<Record, kRecordsPerDraw> records = recordsOf(draw);
-    std::array<RecordView, kRecordsPerDraw> views;
-    for (int r = 0; r < kRecordsPerDraw; ++r)
-        for (int f = 0; f < kFieldsPerRecord; ++f)
-            views[static_cast<std::size_t>(r)][f] = records[static_cast<std::size_t>(r)][f];
-    return dates::drawHash(views);
-}
+// The history's bytes, from a file (read again from its start when asked) or standard input.
+class HistorySource {
+public:
+    HistorySource(FileOps& ops, int handle, const std::string& name, const ImportRequest& request)
+        : ops_(ops)
+        , handle_(handle)
+        , name_(name)
+        , request_(request)
+        , length_(name == "-" ? 0 : std::max<std::int64_t>(0, ops.size(handle))) {}
+    bool rereadable() const { return name_ != "-"; }
+    // Reads it all, each draw (after `since`) to `take(const history::Draw&)`, which returns
+    // false to stop. Throws Failed for a history that cannot be read or is not one.
+    template <typename Take> void read(Take&& take, bool showProgress);
 
-// The whole history, checked line by line, each draw in a few bytes (no string per number).
-// Throws Failed.
-std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string& name,
-                                     const ImportRequest& request) {
-    const std::int64_t length = name == "-" ? 0 : std::max<std::int64_t>(0, ops.size(handle));
-    history::DrawParser parser(request.since);
-    std::vector<HistoryDraw> draws;
-    const auto take = [&](const std::optional<history::Draw>& draw) {
-        if (draw)
-            draws.push_back({*draw, keyOf(*draw)});
+private:
+    std::int64_t readRaw(char* data, std::size_t size, bool showProgress) {
+        const std::int64_t n =
+            rereadable() ? ops_.readAt(handle_, at_, data, size) : ops_.read(handle_, data, size);
+        if (n < 0)
+            throw Failed{Outcome::HistoryUnreadable, name_ + ": cannot read: " + ops_.lastError()};
+        at_ += n;
+        if (showProgress && request_.progress && n > 0)
+            request_.progress(static_cast<std::uint64_t>(at_), static_cast<std::uint64_t>(length_));
+        return n;
+    }
+
+    FileOps& ops_;
+    int handle_;
+    const std::string& name_;
+    const ImportRequest& request_;
+    std::int64_t length_;
+    std::int64_t at_ = 0;
+};
+
+template <typename Take> void HistorySource::read(Take&& take, bool showProgress) {
+    at_ = 0;
+    history::DrawParser parser(request_.since);
+    bool more = true;
+    const auto give = [&](const std::optional<history::Draw>& draw) {
+        if (draw && more)
+            more = take(*draw);
     };
     // The history as published comes as a zip of one text file: read through it, as it comes.
-    std::uint64_t read = 0;
     std::string first;
     const auto readFile = [&](char* data, std::size_t size) -> std::int64_t {
         if (!first.empty()) {
@@ -119,13 +151,7 @@ std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string
             first.erase(0, n);
             return static_cast<std::int64_t>(n);
         }
-        const std::int64_t n = ops.read(handle, data, size);
-        if (n < 0)
-            throw Failed{Outcome::HistoryUnreadable, name + ": cannot read: " + ops.lastError()};
-        read += static_cast<std::uint64_t>(n);
-        if (request.progress && n > 0)
-            request.progress(read, static_cast<std::uint64_t>(length));
-        return n;
+        return readRaw(data, size, showProgress);
     };
     std::optional<ZipEntryReader> zip;
     try {
@@ -137,28 +163,28 @@ std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string
         if (ZipEntryReader::startsZip(first))
             zip.emplace(readFile);
     } catch (const ZipError& e) {
-        throw Failed{Outcome::BadHistory, name + ": " + e.what(), 0};
+        throw Failed{Outcome::BadHistory, name_ + ": " + e.what(), 0};
     }
     try {
         std::string pending;
         std::vector<char> chunk(kChunk);
-        for (;;) {
+        while (more) {
             std::int64_t n = 0;
             try {
                 n = zip ? zip->read(chunk.data(), chunk.size())
                         : readFile(chunk.data(), chunk.size());
             } catch (const ZipError& e) {
-                throw Failed{Outcome::BadHistory, name + ": " + e.what(), 0};
+                throw Failed{Outcome::BadHistory, name_ + ": " + e.what(), 0};
             }
             if (n == 0)
                 break;
             std::string_view data(chunk.data(), static_cast<std::size_t>(n));
-            for (std::size_t lf; (lf = data.find('\n')) != std::string_view::npos;) {
+            for (std::size_t lf; more && (lf = data.find('\n')) != std::string_view::npos;) {
                 if (pending.empty()) {
-                    take(parser.line(data.substr(0, lf)));
+                    give(parser.line(data.substr(0, lf)));
                 } else {
                     pending.append(data.substr(0, lf));
-                    take(parser.line(pending));
+                    give(parser.line(pending));
                     pending.clear();
                 }
                 data.remove_prefix(lf + 1);
@@ -169,52 +195,91 @@ std::vector<HistoryDraw> readHistory(FileOps& ops, int handle, const std::string
                                      "line longer than " + std::to_string(kChunk) + " bytes");
             pending.append(data);
         }
-        if (!pending.empty())
-            take(parser.line(pending));
-        take(parser.finish());
+        if (more && !pending.empty())
+            give(parser.line(pending));
+        if (more)
+            give(parser.finish());
     } catch (const history::Error& e) {
         throw Failed{Outcome::BadHistory, e.what(), e.line()};
     }
-    return draws;
 }
 
-// The archive's whole draws, as the import matches them, gathered as opening reads the archive.
-struct ArchiveDraw {
-    std::uint64_t key = 0;       // its numbers, as for the history's
-    std::uint64_t valueHash = 0; // its values as read, for the companion's chain
-    std::uint64_t end = 0;       // the offset just past it
-    bool numbers = true;         // every value of it a lotto number, or empty wheels
-};
-
-class ArchiveDrawCollector {
+// The archive's whole draws, as the import matches them, gathered as opening reads the archive:
+// a few bytes a draw.
+class ArchiveDraws {
 public:
     // The dates the archive's companion gives its draws now, kept for those the history does not
     // give: an older history takes none away.
-    ArchiveDrawCollector(const std::string& resolvedArchive, FileOps& ops)
+    ArchiveDraws(const std::string& resolvedArchive, FileOps& ops)
         : known(resolvedArchive, ops) {}
-    void add(const RecordView& record, std::uint64_t end) {
-        known.add(record);
-        const std::optional<std::uint64_t> key = wheelKey(record);
-        open_.numbers = open_.numbers && key.has_value();
-        wheels_[static_cast<std::size_t>(records_)] = key.value_or(0);
-        ++records_;
-        if (!hasher_.add(record))
+    void add(const VisitedRecord& record) {
+        known.add(record.identity);
+        const std::optional<WheelSet> set = wheelSet(record.numbers, record.read);
+        openNumbers_ = openNumbers_ && set.has_value();
+        key_.add(set.value_or(WheelSet{}));
+        if (!hasher_.add(record.identity))
             return;
-        open_.key = drawKey(wheels_);
-        open_.valueHash = hasher_.drawHash();
-        open_.end = end;
-        draws.push_back(open_);
-        open_ = ArchiveDraw{};
-        records_ = 0;
+        keys.push_back(key_.key());
+        hashes.push_back(hasher_.drawHash());
+        numbers.push_back(openNumbers_);
+        openNumbers_ = true;
+        key_ = DrawKey{};
     }
-    std::vector<ArchiveDraw> draws;
+    // Only the first `draws` count.
+    void keep(std::size_t draws) {
+        keys.resize(std::min(keys.size(), draws));
+        hashes.resize(keys.size());
+        numbers.resize(keys.size());
+    }
+    std::size_t size() const { return keys.size(); }
+    // Whether draw i is the history's draw of that key.
+    bool is(std::size_t i, std::uint64_t key) const { return numbers[i] && keys[i] == key; }
+
+    std::vector<std::uint64_t> keys;   // its numbers, as for the history's
+    std::vector<std::uint64_t> hashes; // its values as read, for the companion's chain
+    std::vector<bool> numbers;         // every value of it a lotto number, or empty wheels
     dates::DrawDates known;
 
 private:
     dates::DrawHasher hasher_;
-    std::array<std::uint64_t, kWheels> wheels_{};
-    int records_ = 0;
-    ArchiveDraw open_;
+    DrawKey key_;
+    bool openNumbers_ = true;
+};
+
+// The archive's draws by their key, for the history's draws to find theirs: a table of
+// positions, open addressed.
+class KeyIndex {
+public:
+    explicit KeyIndex(const ArchiveDraws& archive)
+        : archive_(archive) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * archive.size())
+            capacity *= 2;
+        slots_.assign(capacity, 0);
+        mask_ = capacity - 1;
+        for (std::size_t i = 0; i < archive.size(); ++i) {
+            if (!archive.numbers[i])
+                continue; // never the history's
+            std::size_t at = start(archive.keys[i]);
+            while (slots_[at] != 0)
+                at = (at + 1) & mask_;
+            slots_[at] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+    // Each archive draw of that key.
+    template <typename Visit> void forEach(std::uint64_t key, Visit&& visit) const {
+        for (std::size_t at = start(key); slots_[at] != 0; at = (at + 1) & mask_)
+            if (archive_.keys[slots_[at] - 1] == key)
+                visit(static_cast<std::size_t>(slots_[at] - 1));
+    }
+
+private:
+    std::size_t start(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 20) & mask_;
+    }
+    const ArchiveDraws& archive_;
+    std::vector<std::uint32_t> slots_; // archive draw + 1, 0 for none
+    std::size_t mask_ = 0;
 };
 
 // Where the archive lies along the history: archive draw i is history draw i + offset. With
@@ -227,19 +292,7 @@ struct Placement {
 
 // Of every offset under which some archive draw is the history's, the one under which most are;
 // between equals, 0 (the archive begins with the history).
-std::optional<Placement> place(const std::vector<ArchiveDraw>& archive,
-                               const std::vector<HistoryDraw>& history) {
-    std::unordered_multimap<std::uint64_t, std::size_t> byKey;
-    byKey.reserve(archive.size());
-    for (std::size_t i = 0; i < archive.size(); ++i)
-        if (archive[i].numbers)
-            byKey.emplace(archive[i].key, i);
-    std::unordered_map<std::int64_t, std::uint64_t> votes;
-    for (std::size_t j = 0; j < history.size(); ++j) {
-        const auto [from, to] = byKey.equal_range(history[j].key);
-        for (auto at = from; at != to; ++at)
-            ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(at->second)];
-    }
+std::optional<Placement> place(const std::unordered_map<std::int64_t, std::uint64_t>& votes) {
     std::uint64_t best = 0;
     for (const auto& [offset, count] : votes)
         best = std::max(best, count);
@@ -310,7 +363,7 @@ void openHistory(FileOps& ops, const ImportRequest& request, ImportFiles& files)
 }
 
 void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
-                 ArchiveDrawCollector& collector) {
+                 ArchiveDraws& archive) {
     if (files.archiveExisted() && files.ownHistory) {
         const int existing = ops.openForRead(request.archive);
         const bool same = existing >= 0 && ops.sameFile(existing, files.history);
@@ -323,9 +376,7 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
         // The archive's draws are gathered as opening reads it to judge its tail.
         files.writer.emplace(request.archive, ops, ArchiveWriter::Locking::Exclusive,
                              ArchiveWriter::Unproven::Refuse,
-                             [&collector](const RecordView& record, std::uint64_t end) {
-                                 collector.add(record, end);
-                             });
+                             [&archive](const VisitedRecord& record) { archive.add(record); });
     } catch (const Failure& failure) {
         Outcome outcome = Outcome::CannotWrite;
         switch (failure.kind()) {
@@ -354,8 +405,7 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
     if (files.writer->identity().links > 1)
         throw Failed{Outcome::Linked, std::to_string(files.writer->identity().links)};
     // Opening may have cut an interrupted draw entry back: only the whole draws left count.
-    collector.draws.resize(std::min<std::size_t>(
-        collector.draws.size(), static_cast<std::size_t>(files.writer->shape().draws())));
+    archive.keep(static_cast<std::size_t>(files.writer->shape().draws()));
 }
 
 // True when the files `a` and `b` begin with the same `bytes` bytes.
@@ -377,92 +427,132 @@ bool samePrefix(FileOps& ops, const std::string& a, const std::string& b, std::i
     return same;
 }
 
-std::uint64_t fnv(std::string_view bytes) {
-    std::uint64_t hash = dates::kChainStart;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-// True when the file holds, from `offset` to its end, nothing but draws of the history as an
-// import writes them: ten lines each, every one of them found among `draws`, the last one
-// perhaps cut short where a killed import stopped writing.
-bool onlyHistoryDrawsFrom(FileOps& ops, const std::string& path, std::int64_t offset,
-                          const std::vector<HistoryDraw>& draws) {
-    std::vector<std::string> bytes(draws.size());
-    std::unordered_multimap<std::uint64_t, std::size_t> byHash;
-    for (std::size_t d = 0; d < draws.size(); ++d) {
-        history::appendRecordBytes(bytes[d], draws[d].draw);
-        byHash.emplace(fnv(bytes[d]), d);
-    }
-    const int handle = ops.openForRead(path);
-    if (handle < 0)
-        return false;
-    std::string pending;
-    std::vector<char> chunk(kChunk);
-    bool known = true;
-    int lines = 0;
-    std::size_t scanned = 0;
-    for (std::int64_t at = offset, n = 1; known && n > 0; at += n) {
-        n = ops.readAt(handle, at, chunk.data(), chunk.size());
-        if (n < 0)
-            known = false;
-        pending.append(chunk.data(), static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
-        // Each tenth line end closes a draw, which must be one of the history's.
-        for (std::size_t lf; known && (lf = pending.find('\n', scanned)) != std::string::npos;) {
-            scanned = lf + 1;
-            if (++lines < kRecordsPerDraw)
-                continue;
-            const std::string_view draw(pending.data(), lf + 1);
-            const auto [from, to] = byHash.equal_range(fnv(draw));
-            known = std::any_of(from, to, [&](const auto& e) { return bytes[e.second] == draw; });
-            pending.erase(0, lf + 1);
-            scanned = 0;
-            lines = 0;
-        }
-        if (pending.size() > kChunk)
-            known = false;
-    }
-    ops.close(handle);
-    return known && (pending.empty() || std::any_of(bytes.begin(), bytes.end(), [&](const auto& b) {
-                         return b.compare(0, pending.size(), pending) == 0;
-                     }));
-}
-
-// What an earlier import left beside the archive when it was killed. It was made of the
-// archive's bytes and the history's draws; while it provably holds nothing else (the archive's
-// own bytes, then draws of this history), it is removed. Anything more (the archive lost or
-// changed bytes since, or the history differs) may be the only copy of something, so it is
-// moved aside instead.
-void settleLeftovers(FileOps& ops, ImportFiles& files, const std::vector<HistoryDraw>& draws,
-                     ImportResult& result) {
-    ArchiveWriter& writer = *files.writer;
-    for (const std::string& leftover :
-         {importingPath(writer.resolvedPath()), finishedImportPath(writer.resolvedPath())}) {
-        if (!ops.exists(leftover))
-            continue;
+// What an earlier import left beside the archive when it was killed: the archive's bytes, then
+// draws of a history, the last perhaps cut short where it stopped writing. It goes only when
+// every draw past the archive's bytes is one of this history's, as the history's reading finds
+// them; a few bytes a draw of it are kept meanwhile, and its bytes read again to make sure.
+class Leftover {
+public:
+    Leftover(FileOps& ops, std::string path, const ArchiveWriter& writer)
+        : ops_(ops)
+        , path_(std::move(path)) {
         std::int64_t size = -1;
-        if (const int handle = ops.openForRead(leftover); handle >= 0) {
+        if (const int handle = ops.openForRead(path_); handle >= 0) {
             size = ops.size(handle);
             ops.close(handle);
         }
         const std::int64_t common = std::min(size, writer.startSize());
-        if (size >= 0 && samePrefix(ops, leftover, writer.resolvedPath(), common) &&
-            (size <= writer.startSize() ||
-             onlyHistoryDrawsFrom(ops, leftover, writer.startSize(), draws)) &&
-            ops.removeFile(leftover))
-            continue;
-        const std::optional<std::string> kept =
-            moveBeside(ops, leftover, writer.resolvedPath(), ".importing-kept-");
-        if (!kept)
-            throw Failed{Outcome::CannotWrite,
-                         leftover + ", left by an earlier import, may hold draws that " +
-                             writer.name() +
-                             " lacks, and cannot be moved aside: " + ops.lastError()};
-        result.keptLeftovers.push_back(*kept);
+        onlyOurs_ = size >= 0 && samePrefix(ops, path_, writer.resolvedPath(), common);
+        if (onlyOurs_ && size > writer.startSize()) {
+            handle_ = ops.openForRead(path_);
+            collectDraws(writer.startSize());
+        }
     }
+    Leftover(Leftover&& other) noexcept
+        : ops_(other.ops_)
+        , path_(std::move(other.path_))
+        , onlyOurs_(other.onlyOurs_)
+        , handle_(std::exchange(other.handle_, -1))
+        , draws_(std::move(other.draws_))
+        , missing_(other.missing_)
+        , cutShort_(std::move(other.cutShort_))
+        , cutShortFound_(other.cutShortFound_) {}
+    Leftover(const Leftover&) = delete;
+    Leftover& operator=(const Leftover&) = delete;
+    Leftover& operator=(Leftover&&) = delete;
+    ~Leftover() { close(); }
+    // Done with its bytes: it may be removed or moved now.
+    void close() {
+        if (handle_ >= 0)
+            ops_.close(handle_);
+        handle_ = -1;
+    }
+    const std::string& path() const { return path_; }
+    // Each draw of the history, as the archive would hold it.
+    void see(const std::string& bytes) {
+        const auto [from, to] = draws_.equal_range(hashBytes(kHashSeed, bytes));
+        for (auto at = from; at != to; ++at)
+            if (!at->second.found && at->second.length == bytes.size() &&
+                bytesAt(at->second.offset, at->second.length) == bytes) {
+                at->second.found = true;
+                --missing_;
+            }
+        if (!cutShort_.empty() && !cutShortFound_ &&
+            bytes.compare(0, cutShort_.size(), cutShort_) == 0)
+            cutShortFound_ = true;
+    }
+    // Once the whole history has been seen.
+    bool holdsNothingNew() const {
+        return onlyOurs_ && missing_ == 0 && (cutShort_.empty() || cutShortFound_);
+    }
+
+private:
+    struct Draw {
+        std::int64_t offset = 0;
+        std::size_t length = 0;
+        bool found = false;
+    };
+    void collectDraws(std::int64_t from) {
+        const int handle = handle_;
+        std::string pending;
+        std::vector<char> chunk(kChunk);
+        std::int64_t pendingAt = from; // the offset of pending[0]
+        int lines = 0;
+        std::size_t scanned = 0;
+        for (std::int64_t at = from, n = 1; onlyOurs_ && n > 0; at += n) {
+            n = handle < 0 ? -1 : ops_.readAt(handle, at, chunk.data(), chunk.size());
+            if (n < 0)
+                onlyOurs_ = false;
+            pending.append(chunk.data(), static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+            // Each tenth line end closes a draw.
+            for (std::size_t lf; (lf = pending.find('\n', scanned)) != std::string::npos;) {
+                scanned = lf + 1;
+                if (++lines < kRecordsPerDraw)
+                    continue;
+                const std::string_view draw(pending.data(), lf + 1);
+                draws_.emplace(hashBytes(kHashSeed, draw), Draw{pendingAt, draw.size(), false});
+                ++missing_;
+                pendingAt += static_cast<std::int64_t>(lf + 1);
+                pending.erase(0, lf + 1);
+                scanned = 0;
+                lines = 0;
+            }
+            // No draw the import writes is this long.
+            if (pending.size() > kChunk)
+                onlyOurs_ = false;
+        }
+        cutShort_ = pending;
+    }
+    std::string bytesAt(std::int64_t offset, std::size_t length) {
+        std::string bytes(length, '\0');
+        const std::int64_t n =
+            handle_ < 0 ? -1 : ops_.readAt(handle_, offset, bytes.data(), length);
+        return n == static_cast<std::int64_t>(length) ? bytes : std::string();
+    }
+
+    FileOps& ops_;
+    std::string path_;
+    bool onlyOurs_ = false;
+    int handle_ = -1;
+    std::unordered_multimap<std::uint64_t, Draw> draws_;
+    std::size_t missing_ = 0;
+    std::string cutShort_;
+    bool cutShortFound_ = false;
+};
+
+// Removes a leftover that holds nothing new, and moves any other aside: it may be the only copy
+// of something.
+void settle(FileOps& ops, const ArchiveWriter& writer, const Leftover& leftover,
+            ImportResult& result) {
+    if (leftover.holdsNothingNew() && ops.removeFile(leftover.path()))
+        return;
+    const std::optional<std::string> kept =
+        moveBeside(ops, leftover.path(), writer.resolvedPath(), ".importing-kept-");
+    if (!kept)
+        throw Failed{Outcome::CannotWrite,
+                     leftover.path() + ", left by an earlier import, may hold draws that " +
+                         writer.name() + " lacks, and cannot be moved aside: " + ops.lastError()};
+    result.keptLeftovers.push_back(*kept);
 }
 
 std::string numbersText(const std::array<std::uint8_t, kFieldsPerRecord>& numbers) {
@@ -477,21 +567,16 @@ std::string numbersText(const std::array<std::uint8_t, kFieldsPerRecord>& number
 
 // The first draw of the archive that differs from the history's at its place, in words.
 Difference describe(FileOps& ops, const std::string& path, std::size_t draw,
-                    const HistoryDraw& official) {
+                    const history::Draw& official) {
     Difference difference;
     difference.draw = draw + 1;
-    difference.date = official.draw.date();
+    difference.date = official.date();
     ArchiveReader reader(path, ArchiveReader::kDefaultBufferSize, ops);
     for (std::uint64_t r = 0; r < static_cast<std::uint64_t>(draw) * kRecordsPerDraw; ++r)
         reader.readRecordView();
     for (int w = 0; w < kWheels; ++w) {
         const RecordView& record = reader.readRecordView();
-        const std::uint64_t wanted =
-            official.draw.has(w)
-                ? wheelKey(official.draw.numbers[static_cast<std::size_t>(w)]).value_or(0)
-                : 0;
-        const std::optional<std::uint64_t> key = wheelKey(record);
-        if (key && *key == wanted)
+        if (wheelSet(record) == wheelSet(official, w))
             continue;
         difference.wheel = w;
         for (const std::string_view value : record) {
@@ -499,9 +584,8 @@ Difference describe(FileOps& ops, const std::string& path, std::size_t draw,
                 difference.archive += ' ';
             difference.archive += value;
         }
-        difference.history = official.draw.has(w)
-                                 ? numbersText(official.draw.numbers[static_cast<std::size_t>(w)])
-                                 : "";
+        difference.history =
+            official.has(w) ? numbersText(official.numbers[static_cast<std::size_t>(w)]) : "";
         break;
     }
     return difference;
@@ -522,18 +606,6 @@ bool copyRange(FileOps& ops, int from, int to, std::int64_t at, std::int64_t byt
     }
     return true;
 }
-
-// What the import makes of the archive: for each of its draws, the history's draw it is (or
-// none), whether it is to be replaced by it, and the history's draws to append.
-struct Plan {
-    std::vector<std::optional<std::size_t>> official; // per archive draw
-    std::vector<bool> replace;                        // per archive draw
-    std::size_t appendFrom = 0, appendTo = 0;         // history draws [from, to)
-    bool writesArchive() const {
-        return appendFrom < appendTo ||
-               std::find(replace.begin(), replace.end(), true) != replace.end();
-    }
-};
 
 // Keeps the archive as it is beside it, before the history's draws replace some of its own.
 std::string keepCopy(FileOps& ops, ArchiveWriter& writer) {
@@ -558,62 +630,257 @@ std::string keepCopy(FileOps& ops, ArchiveWriter& writer) {
     return *name;
 }
 
-// The new archive beside the old one: the old one's draws (the history's for those it replaces),
-// then the new draws; then put in the old one's place.
-void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<ArchiveDraw>& archive,
-                     const std::vector<HistoryDraw>& history, const Plan& plan,
-                     ImportResult& result) {
-    ArchiveWriter& writer = *files.writer;
-    const std::string temporary = importingPath(writer.resolvedPath());
-    const auto cannot = [&](const std::string& what) {
-        return Failed{Outcome::CannotWrite, temporary + ": " + what + ": " + ops.lastError()};
-    };
-    files.target = ops.createNew(temporary);
-    if (files.target < 0)
-        throw cannot("cannot create");
-    files.temporary = temporary;
+// What the import makes of the archive, once its place along the history is known: archive
+// draw i is the history's draw i + offset where that is one; those that differ are replaced by
+// it when asked; the history's draws from `appendFrom` follow the archive's last.
+struct Plan {
+    bool placed = false; // some of the archive's draws are the history's
+    std::int64_t offset = 0;
+    std::vector<bool> replace;  // per archive draw; empty for none
+    std::size_t appendFrom = 0; // the history's draws from this one on are appended
+    bool replaces(std::size_t i) const { return !replace.empty() && replace[i]; }
+    bool replacesAny() const {
+        return std::find(replace.begin(), replace.end(), true) != replace.end();
+    }
+};
 
-    const int old = ops.openForRead(writer.resolvedPath());
-    if (old < 0)
-        throw Failed{Outcome::CannotOpen, writer.name() + ": cannot read: " + ops.lastError()};
-    std::vector<char> chunk(kChunk);
-    // The old bytes up to the first draw replaced, then draw by draw.
-    const auto firstReplaced = std::find(plan.replace.begin(), plan.replace.end(), true);
-    const std::size_t prefixDraws = static_cast<std::size_t>(firstReplaced - plan.replace.begin());
-    files.copiedPrefix =
-        firstReplaced == plan.replace.end()
-            ? writer.startSize()
-            : static_cast<std::int64_t>(prefixDraws == 0 ? 0 : archive[prefixDraws - 1].end);
-    bool written = copyRange(ops, old, files.target, 0, files.copiedPrefix, chunk);
-    std::string buffer;
-    for (std::size_t i = prefixDraws; written && i < archive.size(); ++i) {
-        if (plan.replace[i]) {
-            buffer.clear();
-            history::appendRecordBytes(buffer, history[*plan.official[i]].draw);
-            written = writeAll(ops, files.target, buffer.data(), buffer.size());
-            continue;
+// The companion's length for these lines, as formatCompanion writes them.
+std::uint64_t lineLength(std::uint64_t draw, const dates::National& national) {
+    std::uint64_t length = std::to_string(draw).size() + 1 + 10 + 1 + 1 + 16 + 1;
+    if (dates::hasNational(national)) {
+        length += 4 - 1; // the blanks between, less the "-"
+        for (const std::uint8_t n : national)
+            length += n >= 10 ? 2 : 1;
+    }
+    return length;
+}
+
+// The new archive beside the old one, and its companion, made as the history's draws come, in
+// order: the old archive's draws (the history's for those it replaces), then the new draws; then
+// put in the old one's place, and the companion after it. The new file is made only once a draw
+// changes the archive, and the companion is written only when it says something new.
+class NewArchive {
+public:
+    NewArchive(FileOps& ops, ImportFiles& files, const ArchiveDraws& archive, const Plan& plan,
+               ImportResult& result)
+        : ops_(ops)
+        , files_(files)
+        , writer_(*files.writer)
+        , archive_(archive)
+        , plan_(plan)
+        , result_(result)
+        , temporary_(importingPath(writer_.resolvedPath())) {
+        if (plan_.replacesAny())
+            start();
+        // The archive's draws that no draw of the history stands for, before its first.
+        while (next_ < archive_.size() &&
+               (!plan_.placed || static_cast<std::int64_t>(next_) + plan_.offset < 0))
+            keepArchiveDraw();
+    }
+    ~NewArchive() {
+        if (old_ >= 0)
+            ops_.close(old_);
+    }
+    // The history's draw `j`, every one in order.
+    void take(std::size_t j, const history::Draw& draw) {
+        const std::int64_t a = static_cast<std::int64_t>(j) - plan_.offset;
+        if (plan_.placed && a >= 0 && a < static_cast<std::int64_t>(archive_.size())) {
+            const auto i = static_cast<std::size_t>(a);
+            takeOfficial(draw, archive_.is(i, keyOf(draw)));
+        } else if (j >= plan_.appendFrom) {
+            format(draw, bytes_);
+            if (started())
+                copyUpTo(next_); // the archive's draws first, all of them by now
+            write(bytes_.bytes);
+            dateDraw(bytes_.valueHash, draw.day, draw.national);
+            result_.draws++;
+            result_.records += kRecordsPerDraw;
         }
-        const std::uint64_t start = i == 0 ? 0 : archive[i - 1].end;
-        written = copyRange(ops, old, files.target, static_cast<std::int64_t>(start),
-                            static_cast<std::int64_t>(archive[i].end - start), chunk);
     }
-    ops.close(old);
-    if (!written)
-        throw cannot("cannot write");
+    // The archive's next draw at its place in the history, which gives its date (and, when asked,
+    // its values); `matches` when it is the history's draw there.
+    void takeOfficial(const history::Draw& official, bool matches) {
+        const std::size_t i = next_++;
+        if (matches)
+            lastMatched_ = official.day;
+        if (!plan_.replaces(i)) {
+            dateDraw(archive_.hashes[i], official.day, official.national);
+            return;
+        }
+        copyUpTo(i);
+        copied_ = i + 1; // the archive's own draw i is not copied
+        format(official, bytes_);
+        write(bytes_.bytes);
+        changed_ = true;
+        dateDraw(bytes_.valueHash, official.day, official.national);
+    }
+    // The archive's draws past the history's last, then the new archive in place.
+    void finish() {
+        while (next_ < archive_.size())
+            keepArchiveDraw();
+        if (!started())
+            return;
+        copyUpTo(archive_.size());
+        flush();
+        ops_.close(old_);
+        old_ = -1;
+        putInPlace();
+    }
+    bool started() const { return files_.target >= 0 || !files_.temporary.empty(); }
+    std::optional<dates::Day> lastMatched() const { return lastMatched_; }
+    std::uint64_t dated() const { return dated_; }
+    // Writes the companion after the archive, under its lock: killed before, the old companion
+    // still gives the draws it matches their dates, and no other. Nothing to write when the old
+    // one holds every line already, and no other.
+    bool placeCompanion() {
+        if (!companion_) {
+            const int handle = ops_.openForRead(dates::companionPath(writer_.resolvedPath()));
+            const std::int64_t size = handle < 0 ? -1 : ops_.size(handle);
+            if (handle >= 0)
+                ops_.close(handle);
+            const std::uint64_t header = dates::formatCompanion({}).size();
+            if (dated_ == archive_.known.dated() &&
+                size == static_cast<std::int64_t>(header + sameLength_))
+                return true;
+            if (dated_ == 0 && size < 0)
+                return true; // no companion, and none needed
+            replayKnownLines(draw_ + 1);
+        }
+        return companion_->putInPlace();
+    }
 
-    buffer.clear();
-    for (std::size_t j = plan.appendFrom; j < plan.appendTo; ++j) {
-        history::appendRecordBytes(buffer, history[j].draw);
-        if ((buffer.size() >= kChunk || j + 1 == plan.appendTo) &&
-            !writeAll(ops, files.target, buffer.data(), buffer.size()))
-            throw cannot("cannot write");
-        if (buffer.size() >= kChunk)
-            buffer.clear();
-        result.draws++;
-        result.records += kRecordsPerDraw;
+private:
+    Failed cannot(const std::string& what) const {
+        return Failed{Outcome::CannotWrite, temporary_ + ": " + what + ": " + ops_.lastError()};
     }
+    // The new file beside the old one, and the old one to copy from: all of it now, or, when
+    // some of its draws are replaced, a run of draws at a time, found by reading it again.
+    void start() {
+        files_.target = ops_.createNew(temporary_);
+        if (files_.target < 0)
+            throw cannot("cannot create");
+        files_.temporary = temporary_;
+        old_ = ops_.openForRead(writer_.resolvedPath());
+        if (old_ < 0)
+            throw Failed{Outcome::CannotOpen,
+                         writer_.name() + ": cannot read: " + ops_.lastError()};
+        if (plan_.replacesAny()) {
+            ArchiveReader reader(writer_.resolvedPath(), ArchiveReader::kDefaultBufferSize, ops_);
+            std::array<std::uint8_t, kFieldsPerRecord> numbers{};
+            for (std::uint64_t r = 1; ends_.size() < archive_.size(); ++r) {
+                reader.readRecordNumbers(numbers);
+                if (r % kRecordsPerDraw == 0)
+                    ends_.push_back(reader.offset());
+            }
+            const auto first = static_cast<std::size_t>(
+                std::find(plan_.replace.begin(), plan_.replace.end(), true) -
+                plan_.replace.begin());
+            files_.copiedPrefix = endOf(first);
+        } else {
+            files_.copiedPrefix = writer_.startSize();
+            if (!copyRange(ops_, old_, files_.target, 0, files_.copiedPrefix, chunk_))
+                throw cannot("cannot write");
+            copied_ = archive_.size();
+        }
+    }
+    std::int64_t endOf(std::size_t draws) const {
+        return draws == 0 ? 0 : static_cast<std::int64_t>(ends_[draws - 1]);
+    }
+    // The old archive's draws not yet copied, up to `draws`.
+    void copyUpTo(std::size_t draws) {
+        if (copied_ >= draws)
+            return;
+        flush();
+        const std::int64_t from = endOf(copied_);
+        if (!copyRange(ops_, old_, files_.target, from, endOf(draws) - from, chunk_))
+            throw cannot("cannot write");
+        copied_ = draws;
+    }
+    void keepArchiveDraw() {
+        const std::size_t i = next_++;
+        const std::uint64_t d = draw_ + 1;
+        const std::optional<dates::Day> day = archive_.known.day(d);
+        dateDraw(archive_.hashes[i], day.value_or(dates::Day{}),
+                 archive_.known.national(d).value_or(dates::National{}));
+    }
+    void write(const std::string& bytes) {
+        if (!started())
+            start();
+        changed_ = true;
+        buffer_ += bytes;
+        if (buffer_.size() >= kChunk)
+            flush();
+    }
+    void flush() {
+        if (buffer_.empty())
+            return;
+        if (!writeAll(ops_, files_.target, buffer_.data(), buffer_.size()))
+            throw cannot("cannot write");
+        buffer_.clear();
+    }
+    // The new archive's next draw, and its line in the companion when it has a date (ymd 0 for
+    // none). While every line is one the old companion holds, nothing is written: once one
+    // differs, those before it are written again from the old one's dates.
+    void dateDraw(std::uint64_t valueHash, const dates::Day& day, const dates::National& national) {
+        chain_ = dates::chainAfter(chain_, valueHash);
+        ++draw_;
+        if (day.ymd == 0)
+            return;
+        ++dated_;
+        if (!companion_) {
+            if (!changed_ && archive_.known.day(draw_) == day &&
+                archive_.known.national(draw_).value_or(dates::National{}) == national) {
+                sameLength_ += lineLength(draw_, national);
+                return;
+            }
+            replayKnownLines(draw_);
+        }
+        companion_->add({draw_, chain_, day, national});
+    }
+    // The companion begun, with the lines of the draws before `draw` as the old one dates them:
+    // the archive's own draws, unchanged, in order.
+    void replayKnownLines(std::uint64_t draw) {
+        companion_.emplace(ops_, writer_.resolvedPath());
+        std::uint64_t chain = dates::kChainStart;
+        for (std::uint64_t d = 1; d < draw; ++d) {
+            chain = dates::chainAfter(chain, archive_.hashes[static_cast<std::size_t>(d - 1)]);
+            if (const std::optional<dates::Day> day = archive_.known.day(d))
+                companion_->add(
+                    {d, chain, *day, archive_.known.national(d).value_or(dates::National{})});
+        }
+    }
+    void putInPlace();
+
+    FileOps& ops_;
+    ImportFiles& files_;
+    ArchiveWriter& writer_;
+    const ArchiveDraws& archive_;
+    const Plan& plan_;
+    ImportResult& result_;
+    const std::string temporary_;
+    int old_ = -1;
+    std::vector<char> chunk_ = std::vector<char>(kChunk);
+    std::vector<std::uint64_t> ends_; // of the old archive's draws, when some are replaced
+    std::size_t next_ = 0;            // the archive's next draw to take
+    std::size_t copied_ = 0;          // its draws copied, or passed over, so far
+    std::string buffer_;
+    DrawBytes bytes_;
+    bool changed_ = false; // a draw replaced or appended so far
+    std::optional<dates::Day> lastMatched_;
+    std::optional<dates::CompanionWriter> companion_;
+    std::uint64_t sameLength_ = 0; // of the lines not written, the old companion's own
+    std::uint64_t chain_ = dates::kChainStart;
+    std::uint64_t draw_ = 0;
+    std::uint64_t dated_ = 0;
+};
+
+void NewArchive::putInPlace() {
+    ArchiveWriter& writer = writer_;
+    ImportFiles& files = files_;
+    FileOps& ops = ops_;
+    const std::string& temporary = temporary_;
     // The archive stays its user's file: its rights, and its owner where the system lets us.
-    result.ownerChanged = !ops.copyOwner(writer.handle(), files.target);
+    result_.ownerChanged = !ops.copyOwner(writer.handle(), files.target);
     // On disk before it takes the archive's place, so that a power loss cannot leave the name
     // pointing at data that never arrived.
     if (!ops.copyPermissions(writer.handle(), files.target) || !ops.sync(files.target))
@@ -637,39 +904,12 @@ void writeNewArchive(FileOps& ops, ImportFiles& files, const std::vector<Archive
     case Replaced::Changed:
         throw Failed{Outcome::Changed, {}};
     case Replaced::YesUnsynced:
-        result.unsynced = ops.lastError();
+        result_.unsynced = ops.lastError();
         break;
     case Replaced::Yes:
         break;
     }
     files.replaced = true;
-}
-
-// The companion's lines for the archive the plan makes: every draw the history gives, and those
-// the companion already dated that it does not, with the chain of the values that archive holds
-// up to each.
-std::vector<dates::DatedDraw> datesOf(const ArchiveDrawCollector& collector,
-                                      const std::vector<HistoryDraw>& history, const Plan& plan) {
-    const std::vector<ArchiveDraw>& archive = collector.draws;
-    std::vector<dates::DatedDraw> lines;
-    std::uint64_t chain = dates::kChainStart;
-    std::uint64_t draw = 0;
-    const auto add = [&](std::uint64_t valueHash, const std::optional<std::size_t>& official) {
-        chain = dates::chainAfter(chain, valueHash);
-        ++draw;
-        if (official)
-            lines.push_back(
-                {draw, chain, history[*official].draw.day, history[*official].draw.national});
-        else if (const std::optional<dates::Day> day = collector.known.day(draw))
-            lines.push_back(
-                {draw, chain, *day, collector.known.national(draw).value_or(dates::National{})});
-    };
-    for (std::size_t i = 0; i < archive.size(); ++i)
-        add(plan.replace[i] ? valueHashOf(history[*plan.official[i]].draw) : archive[i].valueHash,
-            plan.official[i]);
-    for (std::size_t j = plan.appendFrom; j < plan.appendTo; ++j)
-        add(valueHashOf(history[j].draw), j);
-    return lines;
 }
 
 } // namespace
@@ -679,77 +919,171 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
     ImportFiles files(ops, request.archive);
     try {
         openHistory(ops, request, files);
-        ArchiveDrawCollector collector(ops.resolve(request.archive), ops);
-        openArchive(ops, request, files, collector);
+        ArchiveDraws archive(ops.resolve(request.archive), ops);
+        openArchive(ops, request, files, archive);
         ArchiveWriter& writer = *files.writer;
         result.recoveredBytes = writer.recoveredBytes();
         result.recoveredCopy = writer.recoveredCopy();
-        const std::vector<ArchiveDraw>& archive = collector.draws;
         result.archiveDraws = archive.size();
+        const std::size_t size = archive.size();
 
-        const std::vector<HistoryDraw> history =
-            readHistory(ops, files.history, request.history, request);
-        if (!history.empty())
-            result.historyLastDate = history.back().draw.date();
+        std::vector<Leftover> leftovers;
+        for (const std::string& path :
+             {importingPath(writer.resolvedPath()), finishedImportPath(writer.resolvedPath())})
+            if (ops.exists(path))
+                leftovers.emplace_back(ops, path, writer);
 
+        // The history is read once, as it comes. Most often the archive is its beginning, every
+        // draw at its place: then that is where the archive lies whatever follows (no other
+        // place can hold more of its draws), and the history's later draws go to the new archive
+        // as they are read. Otherwise where it lies is known only once the whole history is read,
+        // and it is read again: from its file, or as it was kept, from standard input.
+        HistorySource source(ops, files.history, request.history, request);
+        const KeyIndex index(archive);
+        std::unordered_map<std::int64_t, std::uint64_t> votes;
+        std::size_t historyDraws = 0;
+        std::optional<dates::Day> historyLast;
+        bool begins = size > 0; // every archive draw so far the history's at its place
+        std::vector<dates::Day> officialDays;
+        std::vector<dates::National> officialNationals;
+        std::deque<history::Draw> kept;
+        const bool keep = !source.rereadable();
+        // Streamed only when nothing stands in the way: no leftover to settle first, no --all to
+        // refuse.
+        const bool mayStream = leftovers.empty() && !(request.all && size > 0);
         Plan plan;
-        plan.official.assign(archive.size(), std::nullopt);
-        plan.replace.assign(archive.size(), false);
-        plan.appendTo = history.size();
-        const std::optional<Placement> placement =
-            archive.empty() ? std::nullopt : place(archive, history);
+        std::optional<NewArchive> made;
+        DrawBytes bytes;
+        // From the archive's draws dated by the history's first `count`.
+        const auto startStreaming = [&](std::size_t count) {
+            plan.placed = size > 0;
+            plan.appendFrom = size;
+            made.emplace(ops, files, archive, plan, result);
+            history::Draw official;
+            for (std::size_t a = 0; a < count; ++a) {
+                official.day = officialDays[a];
+                official.national = officialNationals[a];
+                made->takeOfficial(official, true);
+            }
+            std::vector<dates::Day>().swap(officialDays);
+            std::vector<dates::National>().swap(officialNationals);
+            kept.clear();
+        };
+        if (size == 0 && mayStream)
+            startStreaming(0);
+        source.read(
+            [&](const history::Draw& draw) {
+                const std::size_t j = historyDraws++;
+                historyLast = draw.day;
+                if (made) {
+                    made->take(j, draw);
+                    return true;
+                }
+                for (Leftover& leftover : leftovers) {
+                    format(draw, bytes);
+                    leftover.see(bytes.bytes);
+                }
+                if (keep)
+                    kept.push_back(draw);
+                const std::uint64_t key = keyOf(draw);
+                index.forEach(key, [&](std::size_t i) {
+                    ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i)];
+                });
+                if (begins && j < size) {
+                    begins = archive.is(j, key);
+                    officialDays.push_back(draw.day);
+                    officialNationals.push_back(draw.national);
+                    if (begins && j + 1 == size && mayStream)
+                        startStreaming(size);
+                }
+                return true;
+            },
+            true);
+        if (historyLast)
+            result.historyLastDate = historyLast->text();
+        // An archive that begins the history and goes further: nothing to read again.
+        if (!made && begins && historyDraws > 0 && mayStream)
+            startStreaming(historyDraws);
+
+        std::optional<Placement> placement;
+        if (begins && historyDraws > 0)
+            placement = Placement{0, std::min<std::uint64_t>(size, historyDraws), 1};
+        else if (size > 0)
+            placement = place(votes);
         if (placement && request.all) {
             result.recognised = placement->matches;
             throw Failed{Outcome::AllRefused, {}};
         }
-        if (!placement && !archive.empty() && !request.all)
+        if (!placement && size > 0 && !request.all)
             throw Failed{Outcome::NotFound, {}};
         if (placement && placement->places > 1)
             throw Failed{Outcome::Ambiguous, std::to_string(placement->places)};
-        if (placement) {
-            const std::int64_t offset = placement->offset;
-            const auto size = static_cast<std::int64_t>(archive.size());
-            const auto historySize = static_cast<std::int64_t>(history.size());
-            std::optional<std::size_t> firstDifference;
-            for (std::int64_t i = std::max<std::int64_t>(0, -offset);
-                 i < size && i + offset < historySize; ++i) {
-                const auto a = static_cast<std::size_t>(i);
-                const auto h = static_cast<std::size_t>(i + offset);
-                plan.official[a] = h;
-                if (archive[a].numbers && archive[a].key == history[h].key) {
-                    result.lastDate = history[h].draw.date();
-                    continue;
-                }
-                ++result.differences;
-                plan.replace[a] = true;
-                if (!firstDifference)
-                    firstDifference = a;
+
+        if (!made) {
+            const auto historySize = static_cast<std::int64_t>(historyDraws);
+            const auto archiveSize = static_cast<std::int64_t>(size);
+            plan.placed = placement.has_value();
+            plan.offset = placement ? placement->offset : 0;
+            plan.appendFrom = static_cast<std::size_t>(
+                placement ? std::clamp<std::int64_t>(archiveSize + plan.offset, 0, historySize)
+                          : 0);
+            // At a place the history has, every draw but those counted there differs.
+            if (placement) {
+                const std::int64_t from = std::max<std::int64_t>(0, -plan.offset);
+                const std::int64_t to = std::min(archiveSize, historySize - plan.offset);
+                result.differences =
+                    static_cast<std::uint64_t>(std::max<std::int64_t>(0, to - from)) -
+                    placement->matches;
             }
-            if (firstDifference) {
-                result.difference = describe(ops, writer.resolvedPath(), *firstDifference,
-                                             history[*plan.official[*firstDifference]]);
+            const auto readAgain = [&](auto&& take) {
+                std::size_t j = 0;
+                if (keep) {
+                    for (const history::Draw& draw : kept)
+                        if (!take(j++, draw))
+                            break;
+                } else {
+                    source.read([&](const history::Draw& draw) { return take(j++, draw); }, false);
+                }
+            };
+            if (result.differences > 0) {
+                plan.replace.assign(size, false);
+                bool described = false;
+                readAgain([&](std::size_t j, const history::Draw& draw) {
+                    const std::int64_t a = static_cast<std::int64_t>(j) - plan.offset;
+                    if (a < 0 || a >= archiveSize ||
+                        archive.is(static_cast<std::size_t>(a), keyOf(draw)))
+                        return true;
+                    plan.replace[static_cast<std::size_t>(a)] = true;
+                    if (!described) {
+                        result.difference =
+                            describe(ops, writer.resolvedPath(), static_cast<std::size_t>(a), draw);
+                        described = true;
+                    }
+                    // Without replacing, the first is all that is said.
+                    return request.replace;
+                });
                 if (!request.replace)
                     throw Failed{Outcome::Differs, {}};
                 result.replaced = result.differences;
             }
-            plan.appendFrom =
-                static_cast<std::size_t>(std::clamp<std::int64_t>(size + offset, 0, historySize));
-        }
-        settleLeftovers(ops, files, history, result);
-        const std::vector<dates::DatedDraw> dated = datesOf(collector, history, plan);
-        result.dated = dated.size();
-        if (plan.writesArchive()) {
+            for (Leftover& leftover : leftovers) {
+                leftover.close();
+                settle(ops, writer, leftover, result);
+            }
             if (result.replaced > 0)
                 result.replacedCopy = keepCopy(ops, writer);
-            writeNewArchive(ops, files, archive, history, plan, result);
-            result.outcome = Outcome::Imported;
-        } else {
-            result.outcome = Outcome::NothingNew;
+            made.emplace(ops, files, archive, plan, result);
+            readAgain([&](std::size_t j, const history::Draw& draw) {
+                made->take(j, draw);
+                return true;
+            });
         }
-        // After the archive, under its lock: killed before, the old companion still gives the
-        // draws it matches their dates, and no other.
-        if (!dated.empty() || ops.exists(dates::companionPath(writer.resolvedPath())))
-            result.datesUnwritten = !dates::writeCompanion(ops, writer.resolvedPath(), dated);
+        made->finish();
+        if (const std::optional<dates::Day> last = made->lastMatched())
+            result.lastDate = last->text();
+        result.outcome = made->started() ? Outcome::Imported : Outcome::NothingNew;
+        result.dated = made->dated();
+        result.datesUnwritten = !made->placeCompanion();
     } catch (const Failed& failed) {
         result.outcome = failed.outcome;
         result.detail = failed.detail;

@@ -35,11 +35,9 @@ NationalStatistics nationalStatistics(const dates::DrawDates& dates,
         s.numbers.numbers[static_cast<std::size_t>(n)] =
             numbers[static_cast<std::size_t>(n)].figures(counted);
     s.pairs.reserve(pairTallies.size());
-    s.pairLastDraws.reserve(pairTallies.size());
     for (const Tally& t : pairTallies) {
         const NumberStats f = t.figures(counted);
-        s.pairs.push_back(PairStats{f.frequency, f.currentDelay, f.maxDelay});
-        s.pairLastDraws.push_back(f.lastDraw.value_or(0));
+        s.pairs.push_back(PairStats{f.frequency, f.currentDelay, f.maxDelay, f.lastDraw});
     }
     return s;
 }

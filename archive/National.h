@@ -13,9 +13,8 @@
 // keep it out of a bet on "tutte le ruote".
 namespace stats {
 
-inline constexpr std::string_view kNationalName = "Nazionale";
-// Where the national wheel stands among the wheels a player meets: after the ten and all wheels.
-inline constexpr int kNational = kAllWheels + 1;
+// kNational and kNationalName, where it stands and what it is called, are Statistics.h's, as
+// every wheel's are.
 
 // The national wheel's figures over those of the archive's draws (in archive order), by the
 // definitions of Statistics.h: only the draws whose companion holds its numbers count. Its
@@ -23,8 +22,6 @@ inline constexpr int kNational = kAllWheels + 1;
 struct NationalStatistics {
     WheelStats numbers;           // numbers[n]; `draws` the draws that count
     std::vector<PairStats> pairs; // at pairIndex(a, b), when asked for
-    // Each pair's last appearance, the archive's draw, 0 for none; when pairs were asked for.
-    std::vector<std::uint64_t> pairLastDraws;
     const PairStats& pair(int a, int b) const {
         return pairs[static_cast<std::size_t>(pairIndex(a, b))];
     }

@@ -50,5 +50,18 @@ private:
 // commas between, CR LF at the end.
 std::string formatRecord(const Record& record);
 void appendFormattedRecord(std::string& out, const Record& record);
+void appendFormattedRecord(std::string& out, const RecordView& record);
+
+// A record's identity: a hash of the line the writer writes for its values, so that the same
+// values give the same identity however they were written. What the dates' checks are made of
+// (Dates.h), the same on every system. The hash takes its bytes eight at a time, as
+// little-endian words, zero-padded to a multiple of 32 bytes, then their count.
+std::uint64_t recordIdentity(const RecordView& record);
+inline constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ull;
+constexpr std::uint64_t hashWord(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+    return hash ^ (hash >> 29);
+}
+std::uint64_t hashBytes(std::uint64_t seed, std::string_view bytes);
 
 } // namespace archive

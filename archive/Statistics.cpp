@@ -1,357 +1,23 @@
 #include "Statistics.h"
 
-#include "ArchiveReader.h"
-#include "Number.h"
-
-#include <algorithm>
-
 namespace stats {
 namespace {
 
-// Where pair (a, b), a < b, starts its row: pairIndex(a, b) is kRowStart[a] + b.
-constexpr std::array<int, kNumbers + 1> kRowStart = [] {
-    std::array<int, kNumbers + 1> rows{};
+// Every pair by its index: the tables and the rows ask for them by the thousand.
+constexpr auto kPairAt = [] {
+    std::array<std::pair<std::uint8_t, std::uint8_t>, kPairs> pairs{};
     for (int a = 1; a <= kNumbers; ++a)
-        rows[static_cast<std::size_t>(a)] = pairIndex(a, a + 1) - (a + 1);
-    return rows;
-}();
-
-// Any two values' pair, in either order; kPairs, a slot never read, when either is not a
-// number or both are the same.
-constexpr auto kPairOf = [] {
-    std::array<std::array<std::uint16_t, kNumbers + 1>, kNumbers + 1> table{};
-    for (int a = 0; a <= kNumbers; ++a)
-        for (int b = 0; b <= kNumbers; ++b)
-            table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
-                static_cast<std::uint16_t>(a == 0 || b == 0 || a == b
-                                               ? kPairs
-                                               : pairIndex(std::min(a, b), std::max(a, b)));
-    return table;
+        for (int b = a + 1; b <= kNumbers; ++b)
+            pairs[static_cast<std::size_t>(pairIndex(a, b))] = {static_cast<std::uint8_t>(a),
+                                                                static_cast<std::uint8_t>(b)};
+    return pairs;
 }();
 
 } // namespace
 
 std::pair<int, int> pairAt(int index) {
-    int a = 1;
-    while (a < kNumbers - 1 && pairIndex(a + 1, a + 2) <= index)
-        ++a;
-    return {a, index - kRowStart[static_cast<std::size_t>(a)]};
-}
-
-StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
-    : allWheels_(allWheels)
-    , pairs_(pairs)
-    , numbers_(numbers) {
-    if (pairs_) {
-        // Each with one slot more, never read, for what is not a pair.
-        wheelPairs_.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
-        wheelFrequencies_.resize(wheelPairs_.size());
-        if (allWheels_)
-            allPairs_.resize(kPairs + 1);
-    }
-}
-WheelStats StatisticsBuilder::Running::result() const {
-    WheelStats w;
-    w.draws = draws;
-    w.notNumbers = notNumbers;
-    if (firstNotNumber > 0)
-        w.firstNotNumber = Place{firstNotNumber, 0};
-    for (std::size_t n = 1; n <= kNumbers; ++n) {
-        NumberStats& s = w.numbers[n];
-        const Slot& slot = perNumber[n];
-        s.frequency = slot.frequency;
-        s.currentDelay = draws - slot.lastSeen;
-        s.maxDelay = std::max<std::uint64_t>(slot.maxGap, s.currentDelay);
-        if (slot.lastDraw > 0)
-            s.lastDraw = slot.lastDraw;
-    }
-    return w;
-}
-
-void StatisticsBuilder::checkRoom() const {
-    // The running figures are 32-bit, to stay in the cache beside the reader's buffer: past
-    // their last draw (an archive of hundreds of gigabytes) they stop rather than wrap.
-    if (draw_ == 0)
-        throw archive::Failure(archive::Failure::Kind::Read,
-                               "more draws than the statistics can count");
-}
-
-void StatisticsBuilder::take(const archive::RecordNumbers& read) {
-    ++records_;
-    if (!read.empty) {
-        Running& r = wheels_[wheel_];
-        r.notNumbers += read.notNumbers;
-        if (read.notNumbers > 0 && r.firstNotNumber == 0) [[unlikely]]
-            r.firstNotNumber = draw_;
-        countedWheels_ |= 1u << wheel_;
-    }
-    if (++wheel_ == kWheels)
-        settleDraw();
-}
-
-void StatisticsBuilder::add(const archive::RecordView& record) {
-    checkRoom();
-    take(archive::toNumbers(record, drawNumbers_[wheel_]));
-}
-
-void StatisticsBuilder::addNext(archive::ArchiveReader& reader) {
-    checkRoom();
-    take(reader.readRecordNumbers(drawNumbers_[wheel_]));
-}
-
-void StatisticsBuilder::addDraw(const DrawNumbers& draw, std::uint32_t archiveDraw) {
-    if (firstDraw_ == 0)
-        firstDraw_ = archiveDraw;
-    draw_ = archiveDraw;
-    drawNumbers_ = draw.numbers;
-    countedWheels_ = draw.counted;
-    for (std::size_t w = 0; w < kWheels; ++w)
-        if ((draw.counted & (1u << w)) && draw.notNumbers[w] > 0) {
-            wheels_[w].notNumbers += draw.notNumbers[w];
-            if (wheels_[w].firstNotNumber == 0)
-                wheels_[w].firstNotNumber = archiveDraw;
-        }
-    records_ += kWheels;
-    settleDraw();
-}
-
-void StatisticsBuilder::settleDraw() {
-    if (!numbers_)
-        settleDraw<false, false>();
-    else if (allWheels_)
-        settleDraw<true, true>();
-    else
-        settleDraw<false, true>();
-}
-
-template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw() {
-    const std::uint32_t allCounted = all_.draws + 1;
-    const std::uint32_t draw = draw_; // kept in a register: the writes below might alias it
-    for (std::size_t w = 0; w < kWheels; ++w) {
-        if ((countedWheels_ & (1u << w)) == 0)
-            continue;
-        Running& r = wheels_[w];
-        const std::uint32_t counted = ++r.draws;
-        if constexpr (kNumbers) {
-#pragma GCC unroll 5
-            for (const std::uint8_t n : drawNumbers_[w])
-                r.see(n, counted, draw);
-            // Apart, as a mark (a byte) might alias anything the counting keeps in registers.
-            if constexpr (kAll) {
-#pragma GCC unroll 5
-                for (const std::uint8_t n : drawNumbers_[w])
-                    all_.mark(n);
-            }
-        }
-        if (pairs_)
-            collectPairs(w, counted);
-    }
-    if (pairs_) {
-        for (std::size_t w = 0; w < kWheels; ++w)
-            if ((countedWheels_ & (1u << w)) == 0)
-                block_.counted[block_.draws * kWheels + w] = 0;
-        block_.allCounted[block_.draws] = allCounted;
-        if (++block_.draws == kBlockDraws)
-            countPairs();
-    }
-    if (allWheels_ && countedWheels_ != 0) {
-        if constexpr (kAll)
-            all_.countDraw();
-        else
-            all_.draws = allCounted;
-    }
-    countedWheels_ = 0;
-    wheel_ = 0;
-    draw_ = draw_ < kLastDraw ? draw_ + 1 : 0;
-}
-
-void StatisticsBuilder::AllWheels::countDraw() {
-    ++draws;
-    // Lane by lane, with no branch: a number out restarts its run, one not yet out in the span
-    // adds a draw before its first. (A comparison's lanes are all ones where it holds.)
-#pragma GCC unroll 6
-    for (std::size_t i = 0; i < kLanes; ++i) {
-        const Lanes o = out[i];
-        out[i] = Lanes{};
-        run[i] = (run[i] + 1) & ~o;
-        seen[i] |= o;
-        before[i] += reinterpret_cast<Lanes>(seen[i] == 0) & 1;
-        longest[i] = longest[i] > run[i] ? longest[i] : run[i];
-    }
-    if (++spanDraws == kSpanDraws)
-        settleSpan();
-}
-
-void StatisticsBuilder::AllWheels::settleSpan() {
-    // The span's draws are the last spanDraws counted on all wheels.
-    const std::uint32_t start = draws - spanDraws;
-    const auto* const seenAt = reinterpret_cast<const std::uint8_t*>(seen);
-    const auto* const beforeAt = reinterpret_cast<const std::uint8_t*>(before);
-    const auto* const runAt = reinterpret_cast<const std::uint8_t*>(run);
-    const auto* const longestAt = reinterpret_cast<const std::uint8_t*>(longest);
-    for (std::size_t n = 1; n <= kNumbers; ++n) {
-        if (seenAt[n] == 0)
-            continue; // its run goes on into the next span
-        Slot& s = perNumber[n];
-        // The run that its first draw in the span ends, then the longest within the span (the
-        // runs at either end of it, cut short, are no longer than the whole ones).
-        s.maxGap = std::max(
-            {s.maxGap, start + beforeAt[n] - s.lastSeen, static_cast<std::uint32_t>(longestAt[n])});
-        s.lastSeen = draws - runAt[n];
-    }
-    for (std::size_t i = 0; i < kLanes; ++i)
-        seen[i] = before[i] = run[i] = longest[i] = Lanes{};
-    spanDraws = 0;
-}
-
-void StatisticsBuilder::collectPairs(std::size_t w, std::uint32_t counted) {
-    const std::array<std::uint8_t, archive::kFieldsPerRecord>& n = drawNumbers_[w];
-    const std::size_t at = block_.draws * kWheels + w;
-    std::array<std::uint16_t, 10>& pairs = block_.pairs[at];
-    block_.counted[at] = counted;
-    // The ten pairs straight from the table, with no order to put them in and no test: a
-    // number twice gives a pair twice, which its count takes once.
-    pairs = {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
-             kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
-             kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
-}
-
-void StatisticsBuilder::countPairs() {
-    const std::size_t draws = block_.draws;
-    for (std::size_t w = 0; w < kWheels; ++w) {
-        PairSlot* const wheel = wheelPairs_.data() + w * (kPairs + 1);
-        for (std::size_t d = 0; d < draws; ++d) {
-            const std::size_t at = d * kWheels + w;
-            const std::uint32_t counted = block_.counted[at];
-            if (counted == 0)
-                continue;
-                // A pair met twice in a record has a gap of -1 the second time, which moves
-                // none of its figures.
-#pragma GCC unroll 10
-            for (const std::uint16_t pair : block_.pairs[at]) {
-                PairSlot& s = wheel[pair];
-                const auto gap = static_cast<std::int32_t>(counted - 1 - s.lastSeen);
-                if (gap > kSlotGap) [[unlikely]]
-                    longGap(w * (kPairs + 1) + pair, gap);
-                else
-                    s.maxGap = std::max(s.maxGap, static_cast<std::int16_t>(gap));
-                s.frequency = static_cast<std::uint16_t>(s.frequency + (gap >= 0));
-                s.lastSeen = counted;
-            }
-        }
-    }
-    // A slot's frequency grows by one a draw at most: spilt before it could wrap.
-    unspilledDraws_ += static_cast<std::uint32_t>(draws);
-    if (unspilledDraws_ > kSpillDraws) {
-        for (std::size_t at = 0; at < wheelPairs_.size(); ++at) {
-            wheelFrequencies_[at] += wheelPairs_[at].frequency;
-            wheelPairs_[at].frequency = 0;
-        }
-        unspilledDraws_ = 0;
-    }
-    if (allWheels_) {
-        for (std::size_t d = 0; d < draws; ++d) {
-            const std::uint32_t counted = block_.allCounted[d];
-            for (std::size_t w = 0; w < kWheels; ++w) {
-                const std::size_t at = d * kWheels + w;
-                if (block_.counted[at] == 0)
-                    continue;
-                    // A pair out on two wheels of one draw leaves its figures as they are.
-#pragma GCC unroll 10
-                for (const std::uint16_t pair : block_.pairs[at]) {
-                    AllPairSlot& s = allPairs_[pair];
-                    s.maxGap =
-                        std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
-                    s.lastSeen = counted;
-                }
-            }
-        }
-    }
-    block_.draws = 0;
-}
-
-void StatisticsBuilder::longGap(std::size_t at, std::int32_t gap) {
-    if (longGaps_.empty())
-        longGaps_.resize(wheelPairs_.size());
-    longGaps_[at] = std::max(longGaps_[at], static_cast<std::uint32_t>(gap));
-}
-
-Statistics StatisticsBuilder::finish() const {
-    if (wheel_ != 0 || block_.draws != 0 || all_.spanDraws != 0) {
-        // Settled on a copy, so that more records can follow: a partial last draw, and the
-        // pairs and the numbers on all wheels not yet counted.
-        StatisticsBuilder settled = *this;
-        if (settled.wheel_ != 0)
-            settled.settleDraw();
-        if (settled.block_.draws != 0)
-            settled.countPairs();
-        if (settled.all_.spanDraws != 0)
-            settled.all_.settleSpan();
-        return settled.result();
-    }
-    return result();
-}
-
-Statistics StatisticsBuilder::result() const {
-    Statistics s;
-    s.records = records_;
-    s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
-    for (std::size_t w = 0; w < kWheels; ++w) {
-        if (numbers_) {
-            s.wheels[w] = wheels_[w].result();
-        } else {
-            s.wheels[w].draws = wheels_[w].draws;
-            s.wheels[w].notNumbers = wheels_[w].notNumbers;
-            if (wheels_[w].firstNotNumber > 0)
-                s.wheels[w].firstNotNumber = Place{wheels_[w].firstNotNumber, 0};
-        }
-        if (s.wheels[w].firstNotNumber)
-            s.wheels[w].firstNotNumber->wheel = static_cast<int>(w);
-    }
-    if (allWheels_) {
-        WheelStats& all = s.wheels[kAllWheels];
-        all.draws = all_.draws;
-        all.notNumbers = s.notNumbers();
-        all.firstNotNumber = s.firstNotNumber();
-        for (std::size_t n = 1; numbers_ && n <= kNumbers; ++n) {
-            NumberStats& figures = all.numbers[n];
-            for (std::size_t w = 0; w < kWheels; ++w) {
-                const NumberStats& onWheel = s.wheels[w].numbers[n];
-                figures.frequency += onWheel.frequency;
-                if (onWheel.lastDraw &&
-                    (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
-                    figures.lastDraw = onWheel.lastDraw;
-            }
-            figures.currentDelay = all_.draws - all_.perNumber[n].lastSeen;
-            figures.maxDelay =
-                std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
-        }
-    }
-    if (pairs_) {
-        s.pairs.resize(static_cast<std::size_t>(kWheels + 1) * kPairs);
-        for (std::size_t w = 0; w < kWheels; ++w) {
-            const std::uint32_t draws = wheels_[w].draws;
-            for (std::size_t p = 0; p < kPairs; ++p) {
-                const std::size_t at = w * (kPairs + 1) + p;
-                const PairSlot& slot = wheelPairs_[at];
-                PairStats& figures = s.pairs[w * kPairs + p];
-                figures.frequency = std::uint64_t{wheelFrequencies_[at]} + slot.frequency;
-                figures.currentDelay = draws - slot.lastSeen;
-                figures.maxDelay =
-                    std::max({static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay,
-                              std::uint64_t{longGaps_.empty() ? 0 : longGaps_[at]}});
-                if (allWheels_)
-                    s.pairs[kAllWheels * kPairs + p].frequency += figures.frequency;
-            }
-        }
-        for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {
-            PairStats& figures = s.pairs[kAllWheels * kPairs + p];
-            figures.currentDelay = all_.draws - allPairs_[p].lastSeen;
-            figures.maxDelay =
-                std::max(static_cast<std::uint64_t>(allPairs_[p].maxGap), figures.currentDelay);
-        }
-    }
-    return s;
+    const auto [a, b] = kPairAt[static_cast<std::size_t>(index)];
+    return {a, b};
 }
 
 std::uint64_t Statistics::notNumbers() const {
@@ -370,69 +36,33 @@ std::optional<Place> Statistics::firstNotNumber() const {
     return first;
 }
 
-void DrawLog::add(const archive::RecordView& record) {
-    ++records_;
-    const archive::RecordNumbers read = archive::toNumbers(record, open_.numbers[openRecords_]);
-    if (!read.empty) {
-        open_.notNumbers[openRecords_] = static_cast<std::uint8_t>(read.notNumbers);
-        open_.counted |= static_cast<std::uint16_t>(1u << openRecords_);
-    }
-    if (++openRecords_ < kWheels)
-        return;
-    draws_.push_back(open_);
-    open_ = DrawNumbers{};
-    openRecords_ = 0;
-    if (keep_ > 0 && draws_.size() > keep_) {
-        draws_.pop_front();
-        ++firstDraw_;
-    }
+void appendCount(std::string& out, std::uint64_t value) {
+    char digits[20];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
-void DrawLog::add(const archive::Record& record) {
-    archive::RecordView view;
-    for (int f = 0; f < archive::kFieldsPerRecord; ++f)
-        view[f] = record[f];
-    add(view);
-}
-
-Statistics DrawLog::statistics(const Options& options) const {
-    StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
-    const std::uint64_t held = draws_.size() + (openRecords_ > 0);
-    const std::uint64_t taken =
-        options.lastDraws == 0 ? held : std::min<std::uint64_t>(options.lastDraws, held);
-    std::uint64_t draw = firstDraw_ + (held - taken);
-    for (std::size_t d = static_cast<std::size_t>(held - taken); d < draws_.size(); ++d)
-        builder.addDraw(draws_[d], static_cast<std::uint32_t>(draw++));
-    // A partial last draw counts with the wheels it has.
-    if (openRecords_ > 0 && taken > 0)
-        builder.addDraw(open_, static_cast<std::uint32_t>(draw));
-    Statistics s = builder.finish();
-    s.records = records_;
-    s.firstDraw = taken == 0 ? draws() + 1 : draws() - taken + 1;
-    s.failure = failure;
-    return s;
-}
-
-Statistics computeStatistics(const std::string& path, const Options& options) {
-    // Every draw streams through the counting; a range needs its draws kept until the end.
-    StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
-    DrawLog log(static_cast<std::size_t>(options.lastDraws));
-    std::optional<std::string> failure;
-    try {
-        archive::ArchiveReader reader(path);
-        if (options.lastDraws == 0) {
-            while (!reader.atEnd())
-                builder.addNext(reader);
-        } else {
-            while (!reader.atEnd())
-                log.add(reader.readRecordView());
-        }
-    } catch (const archive::Failure& e) {
-        failure = e.what();
+void appendCsvRow(std::string& out, int wheel, int a, int b, std::uint64_t frequency,
+                  std::uint64_t currentDelay, std::uint64_t maxDelay, std::string_view lastDay) {
+    out += wheelName(wheel);
+    out += ',';
+    appendCount(out, static_cast<std::uint64_t>(a));
+    if (b > 0) {
+        out += ',';
+        appendCount(out, static_cast<std::uint64_t>(b));
     }
-    Statistics s = options.lastDraws == 0 ? builder.finish() : log.statistics(options);
-    s.failure = failure;
-    return s;
+    for (const std::uint64_t figure : {frequency, currentDelay, maxDelay}) {
+        out += ',';
+        appendCount(out, figure);
+    }
+    out += ',';
+    out += lastDay;
+    out += '\n';
 }
 
 } // namespace stats

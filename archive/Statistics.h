@@ -1,12 +1,9 @@
 #pragma once
 
-#include "ArchiveReader.h"
-#include "Record.h"
 #include "Wheels.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +28,11 @@
 // same wheel of it. (The published "ambi ritardatari" of the lottery's results are these delays.)
 //
 // Over the last N draws, the figures are those of an archive holding only those draws: a delay
-// cannot reach back before them, but a number's last draw keeps its number in the archive.
+// cannot reach back before them, but a number's or a pair's last draw keeps its number in the
+// archive.
+//
+// How the figures are counted, fast, is StatisticsBuilder.h; the one reading of an archive that
+// feeds them, Draws.h.
 namespace stats {
 
 using archive::kWheels;
@@ -39,12 +40,18 @@ inline constexpr int kAllWheels = kWheels; // the index of "all wheels" in Stati
 inline constexpr int kNumbers = 90;
 inline constexpr int kPairs = kNumbers * (kNumbers - 1) / 2; // 4,005
 
-// The headers of the figures as CSV, the tool's and the statistics window's alike.
-// ultima_uscita is the date of the last appearance, YYYY/MM/DD, empty when it is not known.
-inline constexpr std::string_view kNumbersCsvHeader =
-    "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita";
-inline constexpr std::string_view kPairsCsvHeader =
-    "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita";
+// The national wheel (National.h), where it stands among the wheels a player meets: after the
+// ten and all wheels, never part of them.
+inline constexpr int kNational = kAllWheels + 1;
+inline constexpr std::string_view kNationalName = "Nazionale";
+// "All wheels" in the figures' rows, in both programs' CSV and in the tool's words.
+inline constexpr std::string_view kAllWheelsName = "Tutte";
+// A wheel's name in those rows: Bari to Venezia, kAllWheelsName or kNationalName.
+constexpr std::string_view wheelName(int wheel) {
+    return wheel == kAllWheels  ? kAllWheelsName
+           : wheel == kNational ? kNationalName
+                                : archive::kWheelNames[static_cast<std::size_t>(wheel)];
+}
 
 // The index of the pair a < b among the 4,005 in increasing order: (1, 2), (1, 3) .. (89, 90).
 constexpr int pairIndex(int a, int b) {
@@ -52,12 +59,6 @@ constexpr int pairIndex(int a, int b) {
 }
 // The pair at that index, smaller number first.
 std::pair<int, int> pairAt(int index);
-
-struct PairStats {
-    std::uint64_t frequency = 0;
-    std::uint64_t currentDelay = 0;
-    std::uint64_t maxDelay = 0;
-};
 
 // Whether an archive of `draws` draws holds the last `count` of them: the figures and the
 // ticket check take a range of draws only where the archive has them all.
@@ -82,6 +83,14 @@ struct NumberStats {
     std::uint64_t currentDelay = 0;
     std::uint64_t maxDelay = 0;
     // The archive's draw (from 1) in which it last came out, if it did.
+    std::optional<std::uint64_t> lastDraw;
+};
+
+struct PairStats {
+    std::uint64_t frequency = 0;
+    std::uint64_t currentDelay = 0;
+    std::uint64_t maxDelay = 0;
+    // The archive's draw in which it last came out (on all wheels: on one same wheel), if it did.
     std::optional<std::uint64_t> lastDraw;
 };
 
@@ -119,196 +128,18 @@ struct Statistics {
     std::optional<Place> firstNotNumber() const;
 };
 
-// One draw as the figures see it: each wheel's values as numbers (0 for a value that is not
-// one), how many values of each wheel are not numbers, and the wheels whose record counts.
-struct DrawNumbers {
-    std::array<std::array<std::uint8_t, archive::kFieldsPerRecord>, kWheels> numbers{};
-    std::array<std::uint8_t, kWheels> notNumbers{};
-    std::uint16_t counted = 0; // bit w: wheel w's record is not all empty
-};
-
-// Takes the records in archive order, one at a time, or whole draws.
-class StatisticsBuilder {
-public:
-    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true);
-    // Throws archive::Failure(Read) past 2,147,483,647 draws.
-    void add(const archive::RecordView& record);
-    // The reader's next record, read as numbers only: what the figures of a whole archive
-    // take, at less cost than the values.
-    void addNext(archive::ArchiveReader& reader);
-    // The archive's draw `archiveDraw` (from 1), for figures over a range of draws: the first
-    // one added is the range's first counted draw.
-    void addDraw(const DrawNumbers& draw, std::uint32_t archiveDraw);
-    // The figures so far; a partial last draw counts as far as it goes.
-    Statistics finish() const;
-
-private:
-    struct Running {
-        // A number's running figures side by side: one cache line to touch per value.
-        struct Slot {
-            std::uint32_t frequency = 0;
-            std::uint32_t lastSeen = 0; // the counted draw (from 1) it was last in; 0 for never
-            std::uint32_t maxGap = 0;
-            std::uint32_t lastDraw = 0; // archive draw; 0 for never
-        };
-        std::uint32_t draws = 0;
-        std::uint64_t notNumbers = 0;
-        std::uint32_t firstNotNumber = 0; // the archive draw; 0 for none yet
-        // [1] to [90]; [0] takes the values that are not numbers, and is never read.
-        std::array<Slot, kNumbers + 1> perNumber{};
-        // Counts the number in counted draw `counted` (from 1), once however often it is there.
-        void see(std::size_t number, std::uint32_t counted, std::uint32_t archiveDraw) {
-            Slot& s = perNumber[number];
-            if (s.lastSeen == counted)
-                return;
-            // The run without the number ends before this draw.
-            const std::uint32_t gap = counted - 1 - s.lastSeen;
-            if (gap > s.maxGap)
-                s.maxGap = gap;
-            s.lastSeen = counted;
-            ++s.frequency;
-            s.lastDraw = archiveDraw;
-        }
-        WheelStats result() const;
-    };
-
-    // Throws once the figures can count no more draws.
-    void checkRoom() const;
-    // Takes the open draw's record just read, and settles the draw after its last one.
-    void take(const archive::RecordNumbers& read);
-    // Counts the open draw's numbers, and for "all wheels" each of them once.
-    void settleDraw();
-    template <bool kAll, bool kNumbers> void settleDraw();
-    // Puts the open draw's pairs of wheel w, its `counted`-th counted draw, into the block.
-    void collectPairs(std::size_t w, std::uint32_t counted);
-    // Counts the block's pairs: wheel by wheel, so that one wheel's figures at a time are in
-    // the cache, then all wheels draw by draw.
-    void countPairs();
-    // The figures as they stand, every draw settled.
-    Statistics result() const;
-
-    // A gap is signed: a pair met again in its draw has a gap of -1 there, which leaves its
-    // figures as they are, with no test. A wheel's pairs take 8 bytes each, so that one
-    // wheel's all fit in the nearest cache: the frequency counts since the last spill into
-    // wheelFrequencies_ (at most 65,535 draws before), and the longest gap is kept here up to
-    // kSlotGap, beyond it in longGaps_ (a pair unseen on a wheel for 32,768 draws or more,
-    // which real draws never leave).
-    struct PairSlot {
-        std::uint32_t lastSeen = 0;
-        std::uint16_t frequency = 0;
-        std::int16_t maxGap = 0;
-    };
-    static constexpr std::int32_t kSlotGap = 0x7fff;
-    // Records a gap beyond kSlotGap of the pair at `at` in wheelPairs_.
-    void longGap(std::size_t at, std::int32_t gap);
-    struct AllPairSlot {
-        std::uint32_t lastSeen = 0;
-        std::int32_t maxGap = 0;
-    };
-    // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
-    // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
-    // does not count); per draw, its counted draw on all wheels.
-    static constexpr std::size_t kBlockDraws = 512;
-    // A spill after this many draws leaves room for one block more in a slot's frequency.
-    static constexpr std::uint32_t kSpillDraws = 0xffff - kBlockDraws;
-    struct PairBlock {
-        std::vector<std::array<std::uint16_t, 10>> pairs =
-            std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
-        std::vector<std::uint32_t> counted = std::vector<std::uint32_t>(kBlockDraws * kWheels);
-        std::vector<std::uint32_t> allCounted = std::vector<std::uint32_t>(kBlockDraws);
-        std::size_t draws = 0;
-    };
-    // "All wheels" runs only its delays here: its frequencies and last draws follow from the
-    // wheels' own at the end. A draw marks its numbers, one byte each, and the marks of up to
-    // 256 draws are counted sixteen numbers at a time in bytes, then settled into the slots:
-    // that costs less than settling each value as it comes, and the same for a draw whatever
-    // its numbers.
-    struct AllWheels {
-        struct Slot {
-            std::uint32_t lastSeen = 0; // as in Running::Slot
-            std::uint32_t maxGap = 0;
-        };
-        using Lanes = std::uint8_t __attribute__((vector_size(16)));
-        static constexpr std::size_t kLanes = (kNumbers + 16) / 16; // numbers 0 to 95
-        // A number out in a span has runs of at most 255 draws there, as a byte counts.
-        static constexpr unsigned kSpanDraws = 256;
-        std::uint32_t draws = 0;
-        std::array<Slot, kNumbers + 1> perNumber{};
-        // The open draw: 0xff for each number out on any of its wheels.
-        Lanes out[kLanes]{};
-        // Over the span's draws so far: whether the number came out, in how many draws before
-        // it first did, in how many since it last did (or since the span began), and the
-        // longest such run.
-        Lanes seen[kLanes]{};
-        Lanes before[kLanes]{};
-        Lanes run[kLanes]{};
-        Lanes longest[kLanes]{};
-        unsigned spanDraws = 0;
-        void mark(std::uint8_t number) { reinterpret_cast<std::uint8_t*>(out)[number] = 0xff; }
-        // Counts the open draw's marks, one more draw on all wheels.
-        void countDraw();
-        // Puts the span's figures into the slots, and starts a new span.
-        void settleSpan();
-    };
-
-    std::array<Running, kWheels> wheels_{};
-    AllWheels all_;
-    std::uint64_t records_ = 0;
-    std::size_t wheel_ = 0;  // of the next record, from 0
-    std::uint32_t draw_ = 1; // the archive draw of the next record; 0 once past the last
-    static constexpr std::uint32_t kLastDraw = 0x7fffffff; // so that a gap fits a signed int
-    // The open draw's values as numbers, 0 for any that is not one, and as bits the wheels
-    // whose record counts. Counting a value writes where only the value says; a draw's worth
-    // of those writes at a time, apart from the reading, costs less than each in its turn.
-    std::array<std::array<std::uint8_t, archive::kFieldsPerRecord>, kWheels> drawNumbers_{};
-    unsigned countedWheels_ = 0;
-    bool allWheels_;
-    bool pairs_;
-    bool numbers_;
-    std::uint64_t firstDraw_ = 0;
-    // kWheels * (kPairs + 1), and kPairs + 1 for all wheels, when pairs are wanted.
-    std::vector<PairSlot> wheelPairs_;
-    std::vector<std::uint32_t> wheelFrequencies_;
-    std::vector<std::uint32_t> longGaps_; // empty until a gap needs it
-    std::uint32_t unspilledDraws_ = 0;    // blocks' draws since the last spill
-    std::vector<AllPairSlot> allPairs_;
-    PairBlock block_;
-};
-
-// The archive's draws as numbers, kept so that the figures over any range can be taken again
-// without reading the archive: the statistics window's, which follows every entry. With `keep`
-// only the last that many draws are kept, in memory bounded by it.
-class DrawLog {
-public:
-    explicit DrawLog(std::size_t keep = 0)
-        : keep_(keep) {}
-    void add(const archive::RecordView& record);
-    void add(const archive::Record& record);
-    std::uint64_t records() const { return records_; }
-    // Draws, a partial last one included, and whole draws only.
-    std::uint64_t draws() const { return firstDraw_ - 1 + draws_.size() + (openRecords_ > 0); }
-    std::uint64_t wholeDraws() const { return firstDraw_ - 1 + draws_.size(); }
-    // The archive's whole draw `draw` (from 1), if it is kept.
-    const DrawNumbers* draw(std::uint64_t draw) const {
-        return draw >= firstDraw_ && draw < firstDraw_ + draws_.size()
-                   ? &draws_[static_cast<std::size_t>(draw - firstDraw_)]
-                   : nullptr;
-    }
-    Statistics statistics(const Options& options) const;
-
-    // What stopped the reading of the archive, if anything.
-    std::optional<std::string> failure;
-
-private:
-    std::size_t keep_;
-    std::deque<DrawNumbers> draws_;
-    std::uint64_t firstDraw_ = 1; // the archive draw of draws_.front()
-    DrawNumbers open_;
-    int openRecords_ = 0;
-    std::uint64_t records_ = 0;
-};
-
-// Reads the archive once, streaming; a range takes memory for its draws only.
-Statistics computeStatistics(const std::string& path, const Options& options = {});
+// The headers of the figures as CSV, the tool's and the statistics window's alike.
+// ultima_uscita is the date of the last appearance, YYYY/MM/DD, empty when it is not known.
+inline constexpr std::string_view kNumbersCsvHeader =
+    "ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita";
+inline constexpr std::string_view kPairsCsvHeader =
+    "ruota,numero1,numero2,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita";
+// One row under those headers, with its line end, appended to `out`: the wheel's name, the
+// number (or `b` after it for a pair, 0 for none), the figures and the day of the last
+// appearance as the CSV writes it ("" when not known). Both programs write their rows with it.
+void appendCsvRow(std::string& out, int wheel, int a, int b, std::uint64_t frequency,
+                  std::uint64_t currentDelay, std::uint64_t maxDelay, std::string_view lastDay);
+// A count in decimal digits, appended to `out`: what the rows are made of.
+void appendCount(std::string& out, std::uint64_t value);
 
 } // namespace stats

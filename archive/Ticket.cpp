@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 
 namespace ticket {
 namespace {
@@ -76,7 +75,7 @@ std::vector<Fault> faults(const Ticket& t) {
         if (bet < 1 || bet > kBets || std::find(t.bets.begin(), before, bet) != before)
             continue;
         const std::int64_t stake = t.stakeCents[static_cast<std::size_t>(bet - 1)];
-        if (stake <= 0 || stake > kMaxStakeCents)
+        if (stake < kMinStakeCents || stake > kMaxStakeCents)
             found.push_back({Kind::Stake, bet});
     }
     return found;
@@ -93,7 +92,8 @@ std::optional<std::string> problem(const Ticket& t) {
     case Fault::Kind::TooManyNumbers:
         return "more than " + std::to_string(kMaxNumbers) + " numbers";
     case Fault::Kind::NotANumber:
-        return "number " + std::to_string(f.value) + " is not from 1 to 90";
+        return "number " + std::to_string(f.value) + " is not from 1 to " +
+               std::to_string(stats::kNumbers);
     case Fault::Kind::NumberTwice:
         return "number " + std::to_string(f.value) + " played twice";
     case Fault::Kind::NoWheel:
@@ -144,81 +144,142 @@ Result check(const Ticket& t, const Range& range, const stats::DrawLog& log,
     return check(t, chosen, log, dates);
 }
 
+Checker::Checker(const Ticket& ticket)
+    : ticket_(ticket)
+    , wheels_(ticket.wheels) {
+    std::sort(wheels_.begin(), wheels_.end());
+}
+
+std::uint16_t
+Checker::hitsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& values,
+                unsigned notNumbers) const {
+    unsigned out = 0;
+    for (std::size_t i = 0; i < ticket_.numbers.size(); ++i)
+        if (std::find(values.begin(), values.end(), ticket_.numbers[i]) != values.end())
+            out |= 1u << i;
+    return static_cast<std::uint16_t>(out | notNumbers << 10 | 1u << 15);
+}
+
+DrawHits Checker::hitsOf(const stats::DrawNumbers& draw,
+                         const std::optional<dates::National>& national) const {
+    DrawHits hits;
+    for (const int w : wheels_) {
+        if (w == kNationalWheel) {
+            // Only the draws whose companion holds it have a national wheel.
+            if (national && dates::hasNational(*national))
+                hits.wheels[slot(w)] = hitsOf(*national, 0);
+            continue;
+        }
+        // A wheel whose record is all empty was not drawn.
+        if ((draw.counted & (1u << w)) != 0)
+            hits.wheels[slot(w)] =
+                hitsOf(draw.numbers[static_cast<std::size_t>(w)], draw.notNumbers[slot(w)]);
+    }
+    return hits;
+}
+
+bool Checker::winsOn(std::uint16_t hits, std::uint64_t draw, int w, std::optional<int> rule) {
+    if ((hits & (1u << 15)) == 0)
+        return false;
+    if (const unsigned left = (hits >> 10) & 7u; left > 0) {
+        totals_.notNumbers += left;
+        if (!totals_.firstNotNumber)
+            totals_.firstNotNumber = stats::Place{draw, w};
+    }
+    win_.draw = draw;
+    win_.wheel = w;
+    win_.withholdingPerMille = rule;
+    win_.out.clear();
+    win_.bets.clear();
+    // A number played comes out once however often its wheel's record holds it.
+    for (std::size_t i = 0; i < ticket_.numbers.size(); ++i)
+        if (hits & (1u << i))
+            win_.out.push_back(ticket_.numbers[i]);
+    std::sort(win_.out.begin(), win_.out.end());
+    const int n = static_cast<int>(ticket_.numbers.size());
+    const int h = static_cast<int>(win_.out.size());
+    const auto wheels = static_cast<std::int64_t>(ticket_.wheels.size());
+    for (const int bet : ticket_.bets) {
+        const std::int64_t combinations = choose(h, bet);
+        if (combinations == 0)
+            continue;
+        // Exact in cents, rounded half up: the multiplier is in thousandths.
+        const std::int64_t numerator = ticket_.stakeCents[static_cast<std::size_t>(bet - 1)] *
+                                       kMultiplierThousandths[static_cast<std::size_t>(bet - 1)] *
+                                       combinations;
+        const std::int64_t denominator = 1000 * choose(n, bet) * wheels;
+        const std::int64_t cents = (2 * numerator + denominator) / (2 * denominator);
+        win_.bets.push_back({bet, static_cast<std::uint64_t>(combinations), cents,
+                             rule ? withheldCents(cents, *rule) : 0});
+    }
+    return !win_.bets.empty();
+}
+
+void Checker::settleDraw(std::int64_t won, std::optional<int> rule) {
+    totals_.wonCents += won;
+    const std::int64_t paid = std::min(won, kMaxWinCents);
+    totals_.cappedDraws += won > kMaxWinCents ? 1 : 0;
+    totals_.paidCents += paid;
+    if (rule)
+        totals_.withheldCents += withheldCents(paid, *rule);
+    else
+        totals_.unknownRuleCents += paid;
+}
+
 Result check(const Ticket& t, const std::vector<std::uint64_t>& chosen, const stats::DrawLog& log,
              const dates::DrawDates& dates) {
+    Checker checker(t);
     Result result;
+    for (const std::uint64_t d : chosen)
+        if (const stats::DrawNumbers* draw = log.draw(d))
+            checker.check(checker.hitsOf(*draw, dates.national(d)), d,
+                          withholdingPerMille(dates.day(d)),
+                          [&](const WheelWin& win) { result.wins.push_back(win); });
+    static_cast<Totals&>(result) = checker.totals();
     if (!chosen.empty()) {
         result.firstDraw = chosen.front();
         result.lastDraw = chosen.back();
     }
-    std::array<bool, stats::kNumbers + 1> played{};
-    for (const int n : t.numbers)
-        played[static_cast<std::size_t>(n)] = true;
-    const int n = static_cast<int>(t.numbers.size());
-    const auto wheels = static_cast<std::int64_t>(t.wheels.size());
-    std::vector<int> sortedWheels = t.wheels;
-    std::sort(sortedWheels.begin(), sortedWheels.end());
-    for (const std::uint64_t d : chosen) {
-        const stats::DrawNumbers* draw = log.draw(d);
-        if (!draw)
-            continue;
-        result.spentCents += t.spentPerDraw();
-        const std::optional<int> rule = withholdingPerMille(dates.day(d));
-        const std::optional<dates::National> national = dates.national(d);
-        std::int64_t drawWon = 0;
-        for (const int w : sortedWheels) {
-            const std::array<std::uint8_t, archive::kFieldsPerRecord>* values = nullptr;
-            if (w == kNationalWheel) {
-                // Only the draws whose companion holds it have a national wheel.
-                if (!national || !dates::hasNational(*national))
-                    continue;
-                values = &*national;
-            } else {
-                // A wheel whose record is all empty was not drawn.
-                if ((draw->counted & (1u << w)) == 0)
-                    continue;
-                if (const unsigned left = draw->notNumbers[static_cast<std::size_t>(w)]; left > 0) {
-                    result.notNumbers += left;
-                    if (!result.firstNotNumber)
-                        result.firstNotNumber = stats::Place{d, w};
-                }
-                values = &draw->numbers[static_cast<std::size_t>(w)];
-            }
-            WheelWin win{d, w, {}, {}, rule};
-            for (const std::uint8_t value : *values)
-                if (value != 0 && played[value] &&
-                    std::find(win.out.begin(), win.out.end(), value) == win.out.end())
-                    win.out.push_back(value);
-            std::sort(win.out.begin(), win.out.end());
-            const int h = static_cast<int>(win.out.size());
-            for (const int bet : t.bets) {
-                const std::int64_t combinations = choose(h, bet);
-                if (combinations == 0)
-                    continue;
-                // Exact in cents, rounded half up: the multiplier is in thousandths.
-                const std::int64_t numerator =
-                    t.stakeCents[static_cast<std::size_t>(bet - 1)] *
-                    kMultiplierThousandths[static_cast<std::size_t>(bet - 1)] * combinations;
-                const std::int64_t denominator = 1000 * choose(n, bet) * wheels;
-                const std::int64_t cents = (2 * numerator + denominator) / (2 * denominator);
-                win.bets.push_back({bet, static_cast<std::uint64_t>(combinations), cents,
-                                    rule ? withheldCents(cents, *rule) : 0});
-                drawWon += cents;
-            }
-            if (!win.bets.empty())
-                result.wins.push_back(std::move(win));
-        }
-        // The draw's wins as one slip is paid them: cut to the cap, then taxed by the day's rule.
-        result.wonCents += drawWon;
-        const std::int64_t paid = std::min(drawWon, kMaxWinCents);
-        result.cappedDraws += drawWon > kMaxWinCents ? 1 : 0;
-        result.paidCents += paid;
-        if (rule)
-            result.withheldCents += withheldCents(paid, *rule);
-        else
-            result.unknownRuleCents += paid;
-    }
     return result;
+}
+
+std::string numbersText(const std::vector<int>& out) {
+    std::string text;
+    for (const int n : out) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
+    return text;
+}
+
+std::string_view wheelName(int wheel) {
+    return wheel == kNationalWheel ? stats::kNationalName
+                                   : archive::kWheelNames[static_cast<std::size_t>(wheel)];
+}
+
+void appendCsvRow(std::string& out, const WheelWin& win, const BetWin& bet, std::string_view day) {
+    out += std::to_string(win.draw);
+    out += ',';
+    out += day;
+    out += ',';
+    out += wheelName(win.wheel);
+    out += ',';
+    out += numbersText(win.out);
+    out += ',';
+    out += kBetNames[static_cast<std::size_t>(bet.bet - 1)];
+    out += ',';
+    out += std::to_string(bet.combinations);
+    out += ',';
+    out += euros(bet.cents);
+    // The tax and the net, empty where the rule of the draw's day is not known.
+    out += ',';
+    if (win.withholdingPerMille)
+        out += euros(bet.withheld);
+    out += ',';
+    if (win.withholdingPerMille)
+        out += euros(bet.cents - bet.withheld);
+    out += '\n';
 }
 
 std::string euros(std::int64_t cents) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dates.h"
+#include "Draws.h"
 #include "National.h"
 #include "Statistics.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A ticket checked against an archive's draws, with the lottery's published payout table.
@@ -32,7 +34,7 @@
 namespace ticket {
 
 inline constexpr int kBets = 5; // estratto .. cinquina, bet k needing k numbers
-inline constexpr int kMaxNumbers = 10;
+inline constexpr int kMaxNumbers = 10; // each a lotto number, 1 to stats::kNumbers
 inline constexpr std::array<std::string_view, kBets> kBetNames = {"estratto", "ambo", "terno",
                                                                   "quaterna", "cinquina"};
 // Each bet's multiplier in thousandths, so that every win is exact to the cent.
@@ -44,7 +46,8 @@ inline constexpr std::array<std::int64_t, kBets> kMultiplierThousandths = {
 // empty where the rule of the draw's day is not known.
 inline constexpr std::string_view kCsvHeader =
     "estrazione,data,ruota,usciti,sorte,combinazioni,vincita,ritenuta,netta";
-// The largest stake taken, in cents: every win then fits in 64 bits.
+// The stakes taken, in cents: a cent at least, and at most what keeps every win in 64 bits.
+inline constexpr std::int64_t kMinStakeCents = 1;
 inline constexpr std::int64_t kMaxStakeCents = 1'000'000;
 // The most one ticket wins in one draw: "il premio massimo cui può dar luogo ogni scontrino di
 // giocata, comunque sia ripartito tra le poste l'importo delle scommesse, non può eccedere la
@@ -92,9 +95,9 @@ struct WheelWin {
     std::optional<int> withholdingPerMille;
 };
 
-struct Result {
+// What a check comes to, besides its wins.
+struct Totals {
     std::uint64_t firstDraw = 0, lastDraw = 0;
-    std::vector<WheelWin> wins;
     std::int64_t spentCents = 0;
     std::int64_t wonCents = 0; // every win as it is, gross
     // What the ticket is paid, gross: each draw's wins cut to kMaxWinCents; the draws cut.
@@ -111,6 +114,10 @@ struct Result {
     std::optional<stats::Place> firstNotNumber;
 };
 
+struct Result : Totals {
+    std::vector<WheelWin> wins;
+};
+
 // One thing wrong with a ticket, for a window to say in its own words beside the field.
 struct Fault {
     enum class Kind {
@@ -124,7 +131,7 @@ struct Fault {
         WrongBet,        // a bet unknown
         BetTwice,        // bet `value` played more than once
         BetNeedsNumbers, // bet `value` needs more numbers than are played
-        Stake,           // the stake of bet `value` is not more than 0 and at most kMaxStakeCents
+        Stake,           // the stake of bet `value` is not from kMinStakeCents to kMaxStakeCents
     };
     Kind kind;
     int value = 0;
@@ -140,6 +147,58 @@ std::optional<std::string> problem(const Range& range, std::uint64_t draws);
 // must be right.
 std::pair<std::uint64_t, std::uint64_t> drawsOf(const Range& range, std::uint64_t draws);
 
+// What a draw checked later has to keep of itself, a few bytes a wheel: per wheel played, which
+// of the ticket's numbers came out (bit i for numbers[i]), how many values are not numbers (bits
+// 10 to 12), and whether it was drawn (bit 15); the national wheel's, from the companion, last.
+struct DrawHits {
+    std::array<std::uint16_t, archive::kWheels + 1> wheels{};
+};
+
+// Checks a right ticket draw by draw, as the draws come, handing on each win as it is found: a
+// check over any number of draws takes the same memory.
+class Checker {
+public:
+    explicit Checker(const Ticket& ticket);
+    // The draw's numbers, and the national wheel's where its companion holds them.
+    DrawHits hitsOf(const stats::DrawNumbers& draw,
+                    const std::optional<dates::National>& national) const;
+    // Whole draw `draw` (from 1, the archive's first), whose day has the withholding `rule` (in
+    // thousandths, if known): each wheel played on which it wins goes to `win(const WheelWin&)`,
+    // in wheel order.
+    template <typename Win>
+    void check(const DrawHits& hits, std::uint64_t draw, std::optional<int> rule, Win&& win) {
+        if (totals_.firstDraw == 0)
+            totals_.firstDraw = draw;
+        totals_.lastDraw = draw;
+        totals_.spentCents += ticket_.spentPerDraw();
+        std::int64_t drawWon = 0;
+        for (const int w : wheels_)
+            if (winsOn(hits.wheels[slot(w)], draw, w, rule)) {
+                for (const BetWin& bet : win_.bets)
+                    drawWon += bet.cents;
+                win(std::as_const(win_));
+            }
+        settleDraw(drawWon, rule);
+    }
+    const Totals& totals() const { return totals_; }
+
+private:
+    static std::size_t slot(int wheel) {
+        return static_cast<std::size_t>(wheel == kNationalWheel ? archive::kWheels : wheel);
+    }
+    std::uint16_t hitsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& values,
+                         unsigned notNumbers) const;
+    // Counts wheel w of the draw; true when it won, the win in win_.
+    bool winsOn(std::uint16_t hits, std::uint64_t draw, int w, std::optional<int> rule);
+    // The draw's wins as one slip is paid them: cut to the cap, then taxed by the day's rule.
+    void settleDraw(std::int64_t won, std::optional<int> rule);
+
+    Ticket ticket_;
+    std::vector<int> wheels_; // in wheel order, the national one last
+    Totals totals_;
+    WheelWin win_;
+};
+
 // The ticket checked over the range of the log's whole draws; both must be right. `dates`
 // gives each draw's day and national numbers.
 Result check(const Ticket& ticket, const Range& range, const stats::DrawLog& draws,
@@ -147,6 +206,14 @@ Result check(const Ticket& ticket, const Range& range, const stats::DrawLog& dra
 // Over those of the log's whole draws, in archive order (the dated ones between two days).
 Result check(const Ticket& ticket, const std::vector<std::uint64_t>& chosen,
              const stats::DrawLog& draws, const dates::DrawDates& dates);
+
+// One win as a row of CSV under kCsvHeader, with its line end, appended to `out`: `day` is its
+// draw's date as the CSV writes it, "" when not known. Both programs write their rows with it.
+void appendCsvRow(std::string& out, const WheelWin& win, const BetWin& bet, std::string_view day);
+// The played numbers that came out, separated by blanks.
+std::string numbersText(const std::vector<int>& out);
+// A wheel a ticket plays, by name: Bari to Venezia, or Nazionale.
+std::string_view wheelName(int wheel);
 
 // "12.50": euros with two decimals and a point.
 std::string euros(std::int64_t cents);

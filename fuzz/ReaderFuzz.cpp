@@ -1,7 +1,7 @@
 // Any bytes in: whole records or a read failure out, never a crash, a hang or a leak. The same
 // bytes read through a tiny buffer and through a large one give the same records and the same
 // failure, so the refill logic cannot change what is read; read as numbers, they give the
-// numbers of those records, with the same failure.
+// numbers and the identities of those records, with the same failure.
 #include "ArchiveReader.h"
 #include "MemoryFile.h"
 #include "Number.h"
@@ -20,6 +20,7 @@ struct Outcome {
 
 struct NumbersOutcome {
     std::vector<std::array<std::uint8_t, archive::kFieldsPerRecord>> numbers;
+    std::vector<std::uint64_t> identities;
     std::optional<std::uint64_t> failedAt;
     bool operator==(const NumbersOutcome&) const = default;
 };
@@ -31,7 +32,9 @@ NumbersOutcome readNumbers(std::string_view bytes, std::size_t bufferSize) {
     try {
         while (!reader.atEnd()) {
             std::array<std::uint8_t, archive::kFieldsPerRecord> numbers{};
-            const archive::RecordNumbers read = reader.readRecordNumbers(numbers);
+            std::uint64_t identity = 0;
+            const archive::RecordNumbers read = reader.readRecordNumbers(numbers, &identity);
+            outcome.identities.push_back(identity);
             unsigned notNumbers = 0;
             for (const std::uint8_t n : numbers)
                 notNumbers += n == 0;
@@ -46,11 +49,12 @@ NumbersOutcome readNumbers(std::string_view bytes, std::size_t bufferSize) {
 }
 
 NumbersOutcome numbersOf(const Outcome& outcome) {
-    NumbersOutcome numbers{{}, outcome.failedAt};
+    NumbersOutcome numbers{{}, {}, outcome.failedAt};
     for (const archive::Record& record : outcome.records) {
         archive::RecordView view;
         for (std::size_t f = 0; f < view.size(); ++f)
             view[f] = record[f];
+        numbers.identities.push_back(archive::recordIdentity(view));
         std::array<std::uint8_t, archive::kFieldsPerRecord> n{};
         archive::toNumbers(view, n);
         numbers.numbers.push_back(n);

@@ -19,7 +19,9 @@
 #include <optional>
 
 namespace {
-const QString kNoArchiveName =
+// The draw entry's own message for whatever stopped it, as the program has always said it: the
+// one failure it foresaw was an archive without a name.
+const QString kEntryFailed =
     QStringLiteral("Non hai immesso il nome del file dove salvare i dati, riavviare il programma");
 const QString kNoSuchFile = QStringLiteral("Il file non esiste, crearlo");
 const QString kUseRepair =
@@ -92,7 +94,7 @@ void Form1::Command1_Click() {
     } catch (const archive::Failure& failure) {
         if (draw)
             draw->abandon();
-        ui_.message(kNoArchiveName);
+        ui_.message(kEntryFailed);
         if (const QString why =
                 entryFailureReason(failure, modulo1_.NomeArchivio, draw ? draw->cutCopy() : "");
             !why.isEmpty())
@@ -102,7 +104,7 @@ void Form1::Command1_Click() {
     } catch (const std::exception&) {
         if (draw)
             draw->abandon();
-        ui_.message(kNoArchiveName);
+        ui_.message(kEntryFailed);
         refreshStatistics();
         return;
     }

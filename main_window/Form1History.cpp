@@ -177,9 +177,9 @@ void Form1::ImportaStorico_Click() {
         ui_.message(kNoArchive);
         return;
     }
-    const QString history =
-        ui_.openFileName(QStringLiteral("Importa storico"), historyFolder(name),
-                         QStringLiteral("Storico delle estrazioni (*.txt *.zip);;Tutti i file (*)"));
+    const QString history = ui_.openFileName(
+        QStringLiteral("Importa storico"), historyFolder(name),
+        QStringLiteral("Storico delle estrazioni (*.txt *.zip);;Tutti i file (*)"));
     if (history.isEmpty())
         return;
     archive::ImportRequest request;

@@ -1,8 +1,8 @@
 #include "ArchiveWindow.h"
 
-#include "ArchiveReader.h"
 #include "CsvForm.h"
 #include "DayText.h"
+#include "Draws.h"
 #include "FileOps.h"
 #include "FullPath.h"
 #include "Look.h"
@@ -100,12 +100,12 @@ void ArchiveWindow::refresh(const QString& name, const std::string& path) {
     stats::DrawLog draws;
     dates::DrawDates dates(archive::FileOps::native().resolve(path));
     try {
-        archive::ArchiveReader reader(path);
-        while (!reader.atEnd()) {
-            const archive::RecordView& record = reader.readRecordView();
-            draws.add(record);
-            dates.add(record);
-        }
+        const stats::Reading reading = stats::readDraws(
+            path, dates, [&](const stats::DrawNumbers& draw, std::uint64_t, int records) {
+                draws.addDraw(draw, records);
+            });
+        if (reading.failure)
+            draws.failure = reading.failure->what();
     } catch (const archive::Failure& e) {
         draws.failure = e.what();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Dates.h"
+#include "Draws.h"
 #include "Record.h"
-#include "Statistics.h"
 
 #include <QWidget>
 

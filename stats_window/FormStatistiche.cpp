@@ -1,7 +1,6 @@
 #include "FormStatistiche.h"
 
 #include "DelayGrid.h"
-#include "DrawSelection.h"
 #include "EnterKey.h"
 #include "FieldFault.h"
 #include "FiguresView.h"
@@ -329,6 +328,7 @@ QWidget* FormStatistiche::createPairsView() {
 
 void FormStatistiche::drawsChanged() {
     archiveLabel()->setText(QStringLiteral("Archivio: %1").arg(archiveName()));
+    everyDraw_.reset();
     recompute();
 }
 
@@ -352,10 +352,20 @@ void FormStatistiche::recompute() {
     stats::Statistics figures;
     stats::NationalStatistics national;
     if (held) {
-        figures = draws().statistics({true, true, last});
         std::vector<std::uint64_t> taken =
-            stats::drawsFromTo(figures.firstDraw, draws().wholeDraws());
-        national = stats::nationalStatistics(dates(), taken, true);
+            stats::lastWholeDraws(draws().draws(), draws().wholeDraws(), last);
+        if (last == 0) {
+            // Every draw's figures cost the most and are the ones most looked at: kept until
+            // the draws change.
+            if (!everyDraw_)
+                everyDraw_.emplace(draws().statistics({true, true, 0}),
+                                   stats::nationalStatistics(dates(), taken, true));
+            figures = everyDraw_->first;
+            national = everyDraw_->second;
+        } else {
+            figures = draws().statistics({true, true, last});
+            national = stats::nationalStatistics(dates(), taken, true);
+        }
         model_->setSource(&draws(), &dates(), std::move(taken));
     } else {
         figures.failure = draws().failure;

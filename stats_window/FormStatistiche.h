@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ArchiveWindow.h"
+#include "National.h"
 #include "PrintedPage.h"
+
+#include <optional>
+#include <utility>
 
 class DelayGrid;
 class FiguresView;
@@ -87,4 +91,6 @@ private:
     QTableView* groupsTable_ = nullptr;
     QSpinBox* historyNumber_ = nullptr;
     QSpinBox* historySecond_ = nullptr;
+    // Every draw's figures, the ten wheels' and the national wheel's.
+    std::optional<std::pair<stats::Statistics, stats::NationalStatistics>> everyDraw_;
 };

@@ -40,10 +40,17 @@ QString betName(int bet) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-// Euros as Italians write them: "1.234,50 €".
+// Euros as Italians write them: "1.234,50", and with the sign, "1.234,50 €".
+QString euroAmount(std::int64_t cents) {
+    return QLocale(QLocale::Italian).toString(static_cast<double>(cents) / 100.0, 'f', 2);
+}
 QString euroText(std::int64_t cents) {
-    return QLocale(QLocale::Italian).toString(static_cast<double>(cents) / 100.0, 'f', 2) +
-           QStringLiteral(" \u20ac");
+    return euroAmount(cents) + QStringLiteral(" \u20ac");
+}
+
+// A value played that is not a lotto number, as the core's rule has it.
+QString notANumber(const QString& typed) {
+    return QStringLiteral("\"%1\" non \u00e8 un numero da 1 a %2").arg(typed).arg(stats::kNumbers);
 }
 
 // A wheel played, the national one among them.
@@ -72,14 +79,12 @@ QString stakeFault(money::Fault fault, const QString& typed) {
     case money::Fault::TooLarge:
         break;
     }
-    return QStringLiteral("La posta va da 0,01 a %1").arg(euroText(ticket::kMaxStakeCents));
+    return QStringLiteral("La posta va da %1 a %2")
+        .arg(euroAmount(ticket::kMinStakeCents), euroText(ticket::kMaxStakeCents));
 }
 
 QString outText(const std::vector<int>& out) {
-    QStringList numbers;
-    for (const int n : out)
-        numbers << QString::number(n);
-    return numbers.join(QLatin1Char(' '));
+    return QString::fromStdString(ticket::numbersText(out));
 }
 
 } // namespace
@@ -90,12 +95,26 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     setObjectName(QStringLiteral("FormVerifica"));
     setAccessibleName(QStringLiteral("Verifica giocata"));
 
+    createNumbers();
+    QGridLayout* wheels = createWheels();
+    QGridLayout* bets = createBets();
+    QGridLayout* range = createRange();
+    // In this order for Tab too: the button that checks, the wins, what saves them.
+    QPushButton* check = createCheck();
+    createResult();
+    layOut(wheels, bets, range, createButtons(check));
+}
+
+void FormVerifica::createNumbers() {
     numbers_ = new QLineEdit(this);
     numbers_->setObjectName(QStringLiteral("Numeri"));
     numbers_->setAccessibleName(QStringLiteral("Numeri giocati"));
-    numbers_->setPlaceholderText(QStringLiteral("da 1 a 10 numeri, separati da spazi o virgole"));
+    numbers_->setPlaceholderText(QStringLiteral("da 1 a %1 numeri, separati da spazi o virgole").arg(ticket::kMaxNumbers));
     numbersError_ = faultLabel(this, "ErroreNumeri");
 
+}
+
+QGridLayout* FormVerifica::createWheels() {
     auto* wheels = new QGridLayout;
     for (int w = 0; w < archive::kWheels; ++w) {
         const QString name = StatisticsModel::wheelName(w);
@@ -117,6 +136,10 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     connect(allWheels_, &QCheckBox::clicked, this, &FormVerifica::RuotaTutte_Click);
     wheelsError_ = faultLabel(this, "ErroreRuote");
 
+    return wheels;
+}
+
+QGridLayout* FormVerifica::createBets() {
     // Each bet above its own stake, as a slip takes them; a stake is read while its bet is ticked.
     auto* bets = new QGridLayout;
     for (int b = 1; b <= ticket::kBets; ++b) {
@@ -142,6 +165,11 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     betsError_ = faultLabel(this, "ErroreSorti");
     stakeError_ = faultLabel(this, "ErrorePosta");
 
+    return bets;
+}
+
+// The last N draws, N from the K-th, or the dated ones between two days.
+QGridLayout* FormVerifica::createRange() {
     last_ = new QRadioButton(QStringLiteral("Ultime"), this);
     last_->setObjectName(QStringLiteral("Ultime"));
     last_->setChecked(true);
@@ -200,6 +228,10 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     range->addWidget(until_, 2, 3);
     range->setColumnStretch(5, 1);
 
+    return range;
+}
+
+QPushButton* FormVerifica::createCheck() {
     // Enter anywhere in the form presses it, as its look says.
     auto* check = new QPushButton(QStringLiteral("Verifica"), this);
     check->setObjectName(QStringLiteral("Verifica"));
@@ -207,6 +239,11 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     pressOnEnter(check);
     connect(check, &QPushButton::clicked, this, &FormVerifica::Verifica_Click);
 
+    return check;
+}
+
+// The wins, a row each, and what they come to.
+void FormVerifica::createResult() {
     result_->setHorizontalHeaderLabels({QStringLiteral("Estrazione"), QStringLiteral("Data"),
                                         QStringLiteral("Ruota"), QStringLiteral("Usciti"),
                                         QStringLiteral("Sorte"), QStringLiteral("Vincita"),
@@ -233,6 +270,9 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     QPalette dark = notNumbers_->palette();
     dark.setColor(QPalette::WindowText, look::kDarkRed);
     notNumbers_->setPalette(dark);
+}
+
+QHBoxLayout* FormVerifica::createButtons(QPushButton* check) {
     auto* save = new QPushButton(QStringLiteral("Salva risultato CSV..."), this);
     save->setObjectName(QStringLiteral("SalvaCsv"));
     pressOnEnter(save);
@@ -246,6 +286,17 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     pressOnEnter(pdf);
     connect(pdf, &QPushButton::clicked, this, &FormVerifica::SalvaPdf_Click);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(check);
+    buttons->addWidget(save);
+    buttons->addWidget(print);
+    buttons->addWidget(pdf);
+    buttons->addStretch(1);
+    return buttons;
+}
+
+void FormVerifica::layOut(QGridLayout* wheels, QGridLayout* bets, QGridLayout* range,
+                          QHBoxLayout* buttons) {
     auto* form = new QFormLayout;
     // Each field under its label, so that the window fits beside the main window on a small
     // screen.
@@ -260,12 +311,6 @@ FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     form->addRow(QStringLiteral("Estrazioni:"), range);
     form->addRow(QString(), rangeShown_);
     form->addRow(QString(), rangeError_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(check);
-    buttons->addWidget(save);
-    buttons->addWidget(print);
-    buttons->addWidget(pdf);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(archiveLabel());
     layout->addLayout(form);
@@ -395,7 +440,7 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
         if (const std::optional<int> n = archive::lottoNumber(item.toStdString()))
             t.numbers.push_back(*n);
         else
-            numbersWhy << QStringLiteral("\"%1\" non \u00e8 un numero da 1 a 90").arg(item);
+            numbersWhy << notANumber(item);
     }
     const bool typedWrong = !numbersWhy.isEmpty();
     for (int w = 0; w < archive::kWheels; ++w)
@@ -424,13 +469,13 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
         switch (f.kind) {
         case Kind::NoNumber:
             if (!typedWrong)
-                numbersWhy << QStringLiteral("Gioca da 1 a 10 numeri");
+                numbersWhy << QStringLiteral("Gioca da 1 a %1 numeri").arg(ticket::kMaxNumbers);
             break;
         case Kind::TooManyNumbers:
-            numbersWhy << QStringLiteral("Al massimo 10 numeri");
+            numbersWhy << QStringLiteral("Al massimo %1 numeri").arg(ticket::kMaxNumbers);
             break;
         case Kind::NotANumber:
-            numbersWhy << QStringLiteral("\"%1\" non \u00e8 un numero da 1 a 90").arg(f.value);
+            numbersWhy << notANumber(QString::number(f.value));
             break;
         case Kind::NumberTwice:
             numbersWhy << QStringLiteral("Il %1 \u00e8 giocato due volte").arg(f.value);
@@ -595,25 +640,15 @@ void FormVerifica::SalvaCsv_Click() {
         ui_.message(QStringLiteral("Verifica prima la giocata"));
         return;
     }
-    QString text = QString::fromLatin1(ticket::kCsvHeader.data(),
-                                       static_cast<qsizetype>(ticket::kCsvHeader.size())) +
-                   QLatin1Char('\n');
-    for (const ticket::WheelWin& win : shown_->wins)
-        for (const ticket::BetWin& bet : win.bets) {
-            const bool known = win.withholdingPerMille.has_value();
-            text +=
-                QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
-                    .arg(win.draw)
-                    .arg(QString::fromStdString(
-                             dates().day(win.draw) ? dates().day(win.draw)->text() : ""),
-                         wheelText(win.wheel), outText(win.out), betName(bet.bet))
-                    .arg(bet.combinations)
-                    .arg(QString::fromStdString(ticket::euros(bet.cents)),
-                         known ? QString::fromStdString(ticket::euros(bet.withheld)) : QString(),
-                         known ? QString::fromStdString(ticket::euros(bet.cents - bet.withheld))
-                               : QString());
-        }
-    saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"), text);
+    std::string text(ticket::kCsvHeader);
+    text += '\n';
+    for (const ticket::WheelWin& win : shown_->wins) {
+        const std::optional<dates::Day> day = dates().day(win.draw);
+        for (const ticket::BetWin& bet : win.bets)
+            ticket::appendCsvRow(text, win, bet, day ? day->text() : std::string());
+    }
+    saveCsv(QStringLiteral("Salva risultato"), QStringLiteral("verifica.csv"),
+            QString::fromStdString(text));
 }
 
 // The ticket as played, the draws it was checked over, its wins and totals, and the day.

@@ -11,8 +11,11 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStandardItemModel;
@@ -43,6 +46,15 @@ private slots:
     void Intervallo_Change();
 
 private:
+    // The form, part by part: each part's fields, and the layout that holds them.
+    void createNumbers();
+    QGridLayout* createWheels();
+    QGridLayout* createBets();
+    QGridLayout* createRange();
+    QPushButton* createCheck();
+    void createResult();
+    QHBoxLayout* createButtons(QPushButton* check);
+    void layOut(QGridLayout* wheels, QGridLayout* bets, QGridLayout* range, QHBoxLayout* buttons);
     // The ticket and range as the fields give them; each field at fault says all that is wrong
     // with it, and the first of them takes the keyboard.
     std::optional<ticket::Ticket> readTicket();

@@ -1,8 +1,6 @@
 #include "StatisticsModel.h"
 
 #include "DayText.h"
-#include "DrawSelection.h"
-#include "History.h"
 
 void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
                                 std::vector<std::uint64_t> taken) {
@@ -16,7 +14,6 @@ void StatisticsModel::setStatistics(const stats::Statistics& figures,
     beginResetModel();
     figures_ = figures;
     national_ = std::move(national);
-    findPairsLast();
     endResetModel();
     emit figuresChanged();
 }
@@ -24,23 +21,16 @@ void StatisticsModel::setStatistics(const stats::Statistics& figures,
 void StatisticsModel::setWheel(int wheel) {
     beginResetModel();
     wheel_ = wheel;
-    findPairsLast();
     endResetModel();
     emit figuresChanged();
 }
 
-void StatisticsModel::findPairsLast() {
-    pairsLast_.clear();
-    if (wheel_ == stats::kNational)
-        pairsLast_ = national_.pairLastDraws;
-    else if (log_ && !figures_.pairs.empty())
-        pairsLast_ = stats::pairLastDraws(*log_, taken_, wheel_);
-}
-
 std::uint64_t StatisticsModel::pairLastDraw(int pair) const {
-    return pair >= 0 && static_cast<std::size_t>(pair) < pairsLast_.size()
-               ? pairsLast_[static_cast<std::size_t>(pair)]
-               : 0;
+    if (pair < 0 || pair >= stats::kPairs || !hasPairs() ||
+        (wheel_ == stats::kNational && national_.pairs.empty()))
+        return 0;
+    const auto [a, b] = stats::pairAt(pair);
+    return pairShown(a, b).lastDraw.value_or(0);
 }
 
 QVariant StatisticsModel::lastOutCell(std::uint64_t draw, int role) const {
@@ -52,9 +42,9 @@ QVariant StatisticsModel::lastOutCell(std::uint64_t draw, int role) const {
     return day ? dayText(*day) : QStringLiteral("%1\u00aa").arg(draw);
 }
 
-QString StatisticsModel::csvDay(std::uint64_t draw) const {
-    const std::optional<dates::Day> day = dates_ && draw ? dates_->day(draw) : std::nullopt;
-    return day ? QString::fromStdString(day->text()) : QString();
+std::string StatisticsModel::csvDay(std::optional<std::uint64_t> draw) const {
+    const std::optional<dates::Day> day = dates_ && draw ? dates_->day(*draw) : std::nullopt;
+    return day ? day->text() : std::string();
 }
 
 QString StatisticsModel::wheelName(int wheel) {
@@ -68,45 +58,30 @@ QString StatisticsModel::wheelName(int wheel) {
 }
 
 QString StatisticsModel::csv() const {
-    QString text = QString::fromLatin1(stats::kNumbersCsvHeader.data(),
-                                       static_cast<qsizetype>(stats::kNumbersCsvHeader.size())) +
-                   QLatin1Char('\n');
-    const QString name = wheelName(wheel_);
+    std::string text(stats::kNumbersCsvHeader);
+    text += '\n';
     for (int n = 1; n <= stats::kNumbers; ++n) {
         const stats::NumberStats& s = shown().numbers[static_cast<std::size_t>(n)];
-        text += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
-                    .arg(name)
-                    .arg(n)
-                    .arg(s.frequency)
-                    .arg(s.currentDelay)
-                    .arg(s.maxDelay)
-                    .arg(csvDay(s.lastDraw.value_or(0)));
+        stats::appendCsvRow(text, wheel_, n, 0, s.frequency, s.currentDelay, s.maxDelay,
+                            csvDay(s.lastDraw));
     }
-    return text;
+    return QString::fromStdString(text);
 }
 
 QString StatisticsModel::pairsCsv(int number) const {
-    QString text = QString::fromLatin1(stats::kPairsCsvHeader.data(),
-                                       static_cast<qsizetype>(stats::kPairsCsvHeader.size())) +
-                   QLatin1Char('\n');
+    std::string text(stats::kPairsCsvHeader);
+    text += '\n';
     if (!hasPairs())
-        return text;
-    const QString name = wheelName(wheel_);
+        return QString::fromStdString(text);
     for (int p = 0; p < stats::kPairs; ++p) {
         const auto [a, b] = stats::pairAt(p);
         if (number != 0 && a != number && b != number)
             continue;
         const stats::PairStats& s = pairShown(a, b);
-        text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
-                    .arg(name)
-                    .arg(a)
-                    .arg(b)
-                    .arg(s.frequency)
-                    .arg(s.currentDelay)
-                    .arg(s.maxDelay)
-                    .arg(csvDay(pairLastDraw(p)));
+        stats::appendCsvRow(text, wheel_, a, b, s.frequency, s.currentDelay, s.maxDelay,
+                            csvDay(s.lastDraw));
     }
-    return text;
+    return QString::fromStdString(text);
 }
 
 int StatisticsModel::rowCount(const QModelIndex& parent) const {

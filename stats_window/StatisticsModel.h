@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Dates.h"
+#include "Draws.h"
 #include "National.h"
 #include "Statistics.h"
 
 #include <QAbstractTableModel>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 // The figures of one wheel (or of all wheels) as a table: number, frequency, current delay,
@@ -20,8 +23,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Where the last appearances are found: the draws the figures take, in the log, and the
-    // dates of the archive's draws; both outlive the model's use of them.
+    // The draws the figures take, in the log, and the dates of the archive's draws, for what is
+    // drawn from them beside the figures; both outlive the model's use of them.
     void setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
                    std::vector<std::uint64_t> taken);
     // The ten wheels' figures, and the national wheel's over the same draws.
@@ -55,7 +58,8 @@ public:
     // The cell of a last appearance: its date as the user's locale writes it, or the draw's
     // number where the draw has no date; its draw to sort by.
     QVariant lastOutCell(std::uint64_t draw, int role) const;
-    // The table as CSV: ruota,numero,frequenza,ritardo_attuale,ritardo_massimo,ultima_uscita.
+    // The table as CSV, in the core's rows: ruota,numero,frequenza,ritardo_attuale,
+    // ritardo_massimo,ultima_uscita.
     QString csv() const;
     // The pairs as CSV, ruota,numero1,numero2,..., those with `number` only unless it is 0.
     QString pairsCsv(int number) const;
@@ -70,8 +74,7 @@ signals:
 
 private:
     // The date of the draw as the CSV writes it, YYYY/MM/DD, or empty.
-    QString csvDay(std::uint64_t draw) const;
-    void findPairsLast();
+    std::string csvDay(std::optional<std::uint64_t> draw) const;
 
     stats::Statistics figures_;
     stats::NationalStatistics national_;
@@ -79,5 +82,4 @@ private:
     const stats::DrawLog* log_ = nullptr;
     const dates::DrawDates* dates_ = nullptr;
     std::vector<std::uint64_t> taken_;
-    std::vector<std::uint64_t> pairsLast_; // of the wheel shown
 };

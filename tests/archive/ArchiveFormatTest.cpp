@@ -189,8 +189,9 @@ void expectNumbersAsValuesGiveThem(const std::string& path, std::size_t bufferSi
         }
         std::array<std::uint8_t, archive::kFieldsPerRecord> read{};
         archive::RecordNumbers got;
+        std::uint64_t identity = 0;
         try {
-            got = numbers.readRecordNumbers(read);
+            got = numbers.readRecordNumbers(read, &identity);
         } catch (const Failure& failure) {
             numbersFailed = failure.offset();
         }
@@ -202,6 +203,8 @@ void expectNumbersAsValuesGiveThem(const std::string& path, std::size_t bufferSi
         EXPECT_EQ(read, expected) << where;
         EXPECT_EQ(got.notNumbers, fromValues.notNumbers) << where;
         EXPECT_EQ(got.empty, fromValues.empty) << where;
+        // The same values, however written, are the same record to the dates' checks.
+        EXPECT_EQ(identity, archive::recordIdentity(view)) << where;
         EXPECT_EQ(numbers.offset(), values.offset()) << where;
         EXPECT_EQ(numbers.lastEnding(), values.lastEnding()) << where;
     }

@@ -131,7 +131,12 @@ TEST(Dates, TheHistoricDelaysEndOnTheirPublishedDays) {
         const dates::Day out = *dates::parseDay(c.day);
         const dates::Day before{out.ymd - 1};
         const stats::DatedDraws upTo = stats::drawsBetween(dates, std::nullopt, before);
-        const stats::Statistics s = stats::statisticsOf(log, {false, c.b != 0, 0}, upTo.draws);
+        // As the tool takes them: the dated draws up to the day before, read once.
+        dates::DrawDates read(resolved(a));
+        const stats::Figures figures =
+            stats::readFigures(a, {false, c.b != 0, 0}, {0, std::nullopt, before}, read);
+        const stats::Statistics& s = figures.statistics;
+        EXPECT_EQ(figures.lastTaken, upTo.draws.back()) << c.day;
         const std::uint64_t delay = c.b == 0 ? s.wheels[static_cast<std::size_t>(c.wheel)]
                                                    .numbers[static_cast<std::size_t>(c.a)]
                                                    .currentDelay

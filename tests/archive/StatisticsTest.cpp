@@ -1,7 +1,10 @@
 #include "Statistics.h"
+#include "DrawSelection.h"
+#include "Draws.h"
 #include "History.h"
 #include "HistoryCounts.h"
 #include "Number.h"
+#include "StatisticsBuilder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +21,25 @@ namespace {
 
 using archive::Record;
 
-stats::Statistics of(const std::vector<Record>& records) {
-    stats::StatisticsBuilder builder;
-    for (const Record& r : records) {
-        archive::RecordView view;
-        for (int p = 0; p < 5; ++p)
-            view[p] = r[p];
-        builder.add(view);
-    }
-    return builder.finish();
+// The figures as the programs take them from an archive file, read once.
+stats::Statistics readFrom(const std::string& path, const stats::Options& options,
+                           const stats::DrawRange& range = {}) {
+    dates::DrawDates dates;
+    return stats::readFigures(path, options, range, dates).statistics;
+}
+
+std::string archived(const std::vector<Record>& records) {
+    std::string bytes;
+    for (const Record& record : records)
+        archive::appendFormattedRecord(bytes, record);
+    return bytes;
+}
+
+// Those records as an archive's, every wheel and all of them.
+stats::Statistics of(const std::vector<Record>& records, bool pairs = false) {
+    TempDir dir;
+    writeBytes(dir.file("a.txt"), archived(records));
+    return readFrom(dir.file("a.txt"), {true, pairs, 0});
 }
 
 // Three draws; Bari is wheel 0, Cagliari wheel 1, the other wheels empty unless given.
@@ -79,8 +92,8 @@ TEST(Statistics, HandComputedFigures) {
 }
 
 // The values left out of the figures are counted, and the first of them is found by its draw and
-// wheel, however the figures are taken: record by record, from the file's bytes, over the last
-// draws, with or without the numbers and all wheels.
+// wheel, however the figures are taken: from the file's bytes, from the records an entry adds,
+// over the last draws, with or without the numbers and all wheels.
 TEST(Statistics, TheFiguresSayWhatTheyLeftOut) {
     std::vector<Record> records(30, Record{"1", "2", "3", "4", "5"});
     records[15] = {"1", "abc", "3", "4", "5"}; // Napoli, draw 2
@@ -96,10 +109,7 @@ TEST(Statistics, TheFiguresSayWhatTheyLeftOut) {
     };
     TempDir dir;
     const std::string path = dir.file("a.txt");
-    std::string bytes;
-    for (const Record& record : records)
-        archive::appendFormattedRecord(bytes, record);
-    writeBytes(path, bytes);
+    writeBytes(path, archived(records));
     stats::DrawLog log;
     for (const Record& record : records)
         log.add(record);
@@ -107,12 +117,12 @@ TEST(Statistics, TheFiguresSayWhatTheyLeftOut) {
     bare.allWheels = false;
     bare.numbers = false;
     const std::vector<Case> cases = {
-        {"record by record", of(records), 5, Place{2, 5}},
-        {"from the bytes", stats::computeStatistics(path), 5, Place{2, 5}},
-        {"from the bytes, bare", stats::computeStatistics(path, bare), 5, Place{2, 5}},
+        {"from the bytes", of(records), 5, Place{2, 5}},
+        {"record by record, as entries add them", log.statistics({}), 5, Place{2, 5}},
+        {"from the bytes, bare", readFrom(path, bare), 5, Place{2, 5}},
         {"the last draw", log.statistics({true, true, 1}), 4, Place{3, 0}},
         {"the last two", log.statistics({false, false, 2, false}), 5, Place{2, 5}},
-        {"the last three, from the file", stats::computeStatistics(path, {true, false, 3}), 5,
+        {"the last three, from the file", readFrom(path, {true, false, 3}, {3, {}, {}}), 5,
          Place{2, 5}},
     };
     for (const Case& c : cases) {
@@ -288,18 +298,9 @@ TEST(Statistics, AllWheelsOverLongRunsAgreesWithAnIndependentCount) {
 
 namespace {
 
-// Leading zeros are allowed, but a value is a number from 1 to 90 only by its value: "091" is
-// 91, not 9 or 90, and "00" is not a number at all.
-TEST(Statistics, OnlyValuesFrom1To90AreNumbers) {
-    const std::vector<std::pair<std::string, std::optional<int>>> cases = {
-        {"1", 1},     {"90", 90}, {"09", 9}, {"007", 7},  {" 42\t", 42},
-        {"0090", 90}, {"00", {}}, {"0", {}}, {"091", {}}, {"91", {}},
-        {"100", {}},  {"9x", {}}, {"", {}},  {"+5", {}},  {"4 2", {}},
-    };
-    for (const auto& [text, number] : cases)
-        EXPECT_EQ(archive::lottoNumber(text), number) << "'" << text << "'";
-
-    // Through the counting too, where a value outside the table must not land in it.
+// A value counts as a number from 1 to 90 only by its value (Number.h): one outside the table
+// must not land in it.
+TEST(Statistics, ValuesCountAsTheNumbersTheyAre) {
     std::vector<Record> records(10);
     records[0] = {"091", "00", "0090", "000", "9"};
     const stats::Statistics s = of(records);
@@ -325,14 +326,7 @@ TEST(Pairs, EveryPairHasItsOwnIndexInOrder) {
 }
 
 stats::Statistics withPairs(const std::vector<Record>& records) {
-    stats::StatisticsBuilder builder(true, true);
-    for (const Record& r : records) {
-        archive::RecordView view;
-        for (int p = 0; p < 5; ++p)
-            view[p] = r[p];
-        builder.add(view);
-    }
-    return builder.finish();
+    return of(records, true);
 }
 
 // A pair's figures on a wheel, as a test expects them.
@@ -413,6 +407,46 @@ TEST(Pairs, LongArchivesKeepExactFigures) {
                 });
 }
 
+// Of two gaps too long for a pair's own slot, the longer is its maximum delay, whichever came
+// first.
+TEST(Pairs, TheLongestOfTheLongGapsIsKept) {
+    using Five = std::array<std::uint8_t, 5>;
+    stats::StatisticsBuilder builder(true, true);
+    for (std::uint32_t d = 1; d <= 80000; ++d) {
+        stats::DrawNumbers draw;
+        draw.counted = 1u << 5; // Napoli alone
+        draw.numbers[5] = d == 1 || d == 40001 || d == 73001 ? Five{21, 22, 30, 31, 32}
+                                                             : Five{40, 41, 42, 43, 44};
+        builder.addDraw(draw, d);
+    }
+    // Gaps of 39,999 and 32,999 draws, then 6,999 since.
+    expectPairs(builder.finish(), {{5, 21, 22, 3, 6999, 39999}});
+}
+
+// A record of five values that are none of them numbers is a wheel drawn: it counts, and its
+// five values are left out, over the whole archive as over the last draws.
+TEST(Statistics, ARecordOfNoNumbersIsAWheelDrawn) {
+    std::vector<Record> records = threeDraws();
+    records[10] = {"a", "b", "c", "d", "e"}; // Bari, draw 2
+    TempDir dir;
+    writeBytes(dir.file("a.txt"), archived(records));
+    stats::DrawLog log;
+    for (const Record& r : records)
+        log.add(r);
+    for (const auto& [how, s] :
+         {std::pair{"the whole archive", readFrom(dir.file("a.txt"), {true, false, 0})},
+          std::pair{"the last two, from the file",
+                    readFrom(dir.file("a.txt"), {true, false, 2}, {2, {}, {}})},
+          std::pair{"the last two, kept", log.statistics({true, false, 2})}}) {
+        const bool whole = std::string(how) == "the whole archive";
+        EXPECT_EQ(s.wheels[0].draws, whole ? 3u : 2u) << how;
+        EXPECT_EQ(s.wheels[0].notNumbers, 5u) << how;
+        EXPECT_EQ(s.wheels[0].firstNotNumber, (stats::Place{2, 0})) << how;
+        // 1 came out in draw 1 only: draws 2 and 3 without it.
+        EXPECT_EQ(s.wheels[0].numbers[1].currentDelay, 2u) << how;
+    }
+}
+
 // The last N draws give the figures of an archive of only those draws, but for where a number
 // last came out, which keeps its draw in the whole archive.
 TEST(Pairs, TheLastDrawsAreAnArchiveOfTheirOwn) {
@@ -449,6 +483,10 @@ TEST(Pairs, TheLastDrawsAreAnArchiveOfTheirOwn) {
                 ASSERT_EQ(a.frequency, b.frequency) << last << "/" << w << "/" << p;
                 ASSERT_EQ(a.currentDelay, b.currentDelay) << last << "/" << w << "/" << p;
                 ASSERT_EQ(a.maxDelay, b.maxDelay) << last << "/" << w << "/" << p;
+                ASSERT_EQ(a.lastDraw.has_value(), b.lastDraw.has_value());
+                if (a.lastDraw) {
+                    ASSERT_EQ(*a.lastDraw, *b.lastDraw + (4 - taken)) << last << "/" << p;
+                }
             }
         }
     }
@@ -487,21 +525,30 @@ TEST(Pairs, ThePublishedDelaysOfTwoPairs) {
     }
 }
 
-// The whole history's pairs, against a count made here from the history file's lines.
+// The whole history's pairs, against a count made here from the history file's lines: taken
+// as a load or an entry takes them, record by record, and then, below, read from the file.
 TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
     const std::string text = historyText();
-    const stats::Statistics s = withPairs(history::toRecords(history::parse(text)));
+    stats::DrawLog log;
+    for (const Record& record : history::toRecords(history::parse(text)))
+        log.add(record);
+    const stats::Statistics s = log.statistics({true, true, 0});
 
-    // Each wheel's draws, and each date's pairs over all wheels, as sets of "a-b".
+    // Each wheel's draws, and each date's pairs over all wheels, as sets of "a-b"; and the date's
+    // draw in the archive (from 1) for each of a wheel's draws.
     const std::string codes = "BA CA FI GE MI NA PA RM TO VE";
     std::map<std::string, std::vector<std::set<int>>> byWheel;
+    std::map<std::string, std::vector<std::uint64_t>> drawOf;
     std::vector<std::set<int>> byDate;
+    std::vector<std::uint64_t> dateDraws;
     std::istringstream lines(text);
     std::string date, code, lastDate;
     int n[5];
     while (lines >> date >> code >> n[0] >> n[1] >> n[2] >> n[3] >> n[4]) {
-        if (date != lastDate)
+        if (date != lastDate) {
             byDate.emplace_back();
+            dateDraws.push_back(byDate.size());
+        }
         lastDate = date;
         if (code == "RN")
             continue;
@@ -511,11 +558,13 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
                 if (n[i] < n[j])
                     pairs.insert(n[i] * 100 + n[j]);
         byWheel[code].push_back(pairs);
+        drawOf[code].push_back(byDate.size());
         byDate.back().insert(pairs.begin(), pairs.end());
     }
     // Per pair, the draws it came out in; its delays are the gaps between them.
     struct Count {
         std::uint64_t frequency = 0, run = 0, longest = 0;
+        std::optional<std::uint64_t> last; // of the draws counted, from 0
     };
     const auto count = [](const std::vector<std::set<int>>& draws) {
         std::map<int, std::vector<std::uint64_t>> outIn;
@@ -535,13 +584,16 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
                 }
                 c.run = draws.size() - next;
                 c.longest = std::max(c.longest, c.run);
+                if (!seen.empty())
+                    c.last = seen.back();
             }
         return counts;
     };
     std::map<int, std::uint64_t> sums;
     for (int w = 0; w <= 10; ++w) {
-        const std::map<int, Count> counts =
-            count(w < 10 ? byWheel[codes.substr(3 * static_cast<std::size_t>(w), 2)] : byDate);
+        const std::string wheel = w < 10 ? codes.substr(3 * static_cast<std::size_t>(w), 2) : "";
+        const std::map<int, Count> counts = count(w < 10 ? byWheel[wheel] : byDate);
+        const std::vector<std::uint64_t>& archiveDraw = w < 10 ? drawOf[wheel] : dateDraws;
         for (const auto& [pair, c] : counts) {
             const stats::PairStats& got = s.pair(w, pair / 100, pair % 100);
             if (w < 10)
@@ -549,6 +601,8 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
             ASSERT_EQ(got.frequency, w < 10 ? c.frequency : sums[pair]) << w << ": " << pair;
             ASSERT_EQ(got.currentDelay, c.run) << w << ": " << pair;
             ASSERT_EQ(got.maxDelay, c.longest) << w << ": " << pair;
+            ASSERT_EQ(got.lastDraw, c.last ? std::optional(archiveDraw[*c.last]) : std::nullopt)
+                << w << ": " << pair;
         }
     }
 
@@ -556,15 +610,12 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
     // numbers or without them, the figures are the same.
     TempDir dir;
     const std::string path = dir.file("history.txt");
-    std::string bytes;
-    for (const Record& record : history::toRecords(history::parse(text)))
-        archive::appendFormattedRecord(bytes, record);
-    writeBytes(path, bytes);
+    writeBytes(path, archived(history::toRecords(history::parse(text))));
     stats::Options options;
     options.pairs = true;
     for (const bool numbers : {true, false}) {
         options.numbers = numbers;
-        const stats::Statistics read = stats::computeStatistics(path, options);
+        const stats::Statistics read = readFrom(path, options);
         ASSERT_FALSE(read.failure);
         EXPECT_EQ(read.records, s.records);
         ASSERT_EQ(read.pairs.size(), s.pairs.size());
@@ -572,6 +623,7 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
             ASSERT_EQ(read.pairs[p].frequency, s.pairs[p].frequency) << p;
             ASSERT_EQ(read.pairs[p].currentDelay, s.pairs[p].currentDelay) << p;
             ASSERT_EQ(read.pairs[p].maxDelay, s.pairs[p].maxDelay) << p;
+            ASSERT_EQ(read.pairs[p].lastDraw, s.pairs[p].lastDraw) << p;
         }
         for (int w = 0; w <= stats::kAllWheels; ++w) {
             const stats::WheelStats& got = read.wheels[static_cast<std::size_t>(w)];

@@ -3,7 +3,6 @@
 #include "ArchiveDraws.h"
 
 #include "ArchiveReader.h"
-#include "CsvForm.h"
 #include "DrawSelection.h"
 #include "HistoryImport.h"
 #include "TempDir.h"
@@ -69,6 +68,8 @@ TEST(Ticket, WinsByThePayoutTable) {
          played({1, 2, 3, 60, 61, 62, 63, 64, 65, 66}, {0}, {1, 2, 3}, 200),
          {"0 1 3 6.74", "0 2 3 33.33", "0 3 1 75.00"}},
         {"nothing out", played({70, 71}, {0, 9}, {1, 2}, 100), {}},
+        // 62.5 cents: half a cent goes up.
+        {"half a cent", played({1, 33}, {0, 1, 2, 9}, {2}, 1), {"9 2 1 0.63"}},
         {"estratto on both wheels", played({1}, {0, 9}, {1}, 50), {"0 1 1 2.81", "9 1 1 2.81"}},
         // The rules' 11.232, not the tables' rounded 11,23 (which would give 1123.00).
         {"estratto secco of 100 euros", played({1}, {0}, {1}, 10000), {"0 1 1 1123.20"}},
@@ -137,7 +138,7 @@ protected:
         const std::string a = dir.file("a.txt");
         ASSERT_EQ(archive::importHistory({dir.file("h.txt"), a, "", false, {}}).outcome,
                   archive::ImportResult::Outcome::Imported);
-        readDraws(a, dates, log);
+        readArchive(a, dates, log);
     }
     TempDir dir;
     dates::DrawDates dates;
@@ -207,6 +208,32 @@ TEST(Ticket, APublishedWinWithThreeBetsInOneRun) {
     EXPECT_EQ(r.spentCents, 350);
 }
 
+// A number played comes out once on a wheel, however often its record holds it.
+TEST(Ticket, ANumberTwiceInARecordComesOutOnce) {
+    const stats::DrawLog log =
+        drawsOf({draw({"1", "1", "33", "7", "8"}, {"2", "3", "4", "5", "6"})});
+    const ticket::Result r = ticket::check(played({1, 33, 45}, {0}, {1, 2}, 100), Range{0, 1}, log,
+                                           kUndated);
+    ASSERT_EQ(r.wins.size(), 1u);
+    EXPECT_EQ(r.wins[0].out, (std::vector<int>{1, 33}));
+    ASSERT_EQ(r.wins[0].bets.size(), 2u);
+    EXPECT_EQ(r.wins[0].bets[0].combinations, 2u); // estratto: 1 and 33
+    EXPECT_EQ(r.wins[0].bets[1].combinations, 1u); // one ambo, not three
+}
+
+// The stake the rules take, and no more: what every win is worked out in fits in 64 bits.
+TEST(Ticket, TheStakeIsACentToTheLargestTaken) {
+    using Kind = ticket::Fault::Kind;
+    for (const auto& [cents, refused] :
+         {std::pair{std::int64_t{0}, true}, std::pair{ticket::kMinStakeCents, false},
+          std::pair{ticket::kMaxStakeCents, false}, std::pair{ticket::kMaxStakeCents + 1, true}}) {
+        const std::vector<ticket::Fault> faults = ticket::faults(played({1}, {0}, {1}, cents));
+        const std::vector<ticket::Fault> stakeFault{{Kind::Stake, 1}};
+        EXPECT_EQ(faults == stakeFault, refused) << cents;
+        EXPECT_EQ(faults.empty(), !refused) << cents;
+    }
+}
+
 TEST(Ticket, TheRangeAndTheWheelsNotDrawn) {
     // Draw 1: 1-33 on Venezia; draw 2: Venezia's record empty; draw 3: 1 and 33 on Venezia.
     stats::DrawLog log;
@@ -222,7 +249,7 @@ TEST(Ticket, TheRangeAndTheWheelsNotDrawn) {
     };
     for (const Case& c :
          {Case{{0, 1}, {3}, 3, 3}, Case{{0, 3}, {1, 3}, 1, 3}, Case{{1, 2}, {1}, 1, 2},
-          Case{{2, 1}, {}, 2, 2}, Case{{2, 2}, {3}, 2, 3}}) {
+          Case{{2, 1}, {}, 2, 2}, Case{{2, 2}, {3}, 2, 3}, Case{{3, 1}, {3}, 3, 3}}) {
         ASSERT_FALSE(ticket::problem(c.range, log.wholeDraws()));
         const ticket::Result r = ticket::check(ambo, c.range, log, kUndated);
         std::vector<std::uint64_t> draws;
@@ -271,19 +298,6 @@ TEST(Ticket, SaysWhichValuesAreNotNumbers) {
         EXPECT_EQ(r.notNumbers, c.notNumbers) << c.wheels.size() << "/" << c.range.count;
         EXPECT_EQ(r.firstNotNumber, c.first) << c.wheels.size() << "/" << c.range.count;
     }
-}
-
-// What Italian spreadsheets read: semicolons between fields, a comma in decimals only.
-TEST(Ticket, TheSemicolonFormOfACsv) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"estrazione,ruota,usciti,vincita\n1,Bari,1 2,83.33\n",
-         "estrazione;ruota;usciti;vincita\n1;Bari;1 2;83,33\n"},
-        {"6000000.00,0.50,12", "6000000,00;0,50;12"},
-        {"1.2.3,.5,5.,x.y,v1.2", "1.2.3;.5;5.;x.y;v1.2"},
-        {"", ""},
-    };
-    for (const auto& [comma, semicolon] : cases)
-        EXPECT_EQ(archive::semicolonCsv(comma), semicolon) << comma;
 }
 
 TEST(Ticket, AWrongTicketSaysWhy) {

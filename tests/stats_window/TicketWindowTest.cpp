@@ -6,6 +6,7 @@
 #include "LetteredHistory.h"
 #include "PdfText.h"
 #include "TempDir.h"
+#include "Wheels.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -318,6 +319,26 @@ private slots:
               QStringLiteral("Giocati 1,00 \u20ac, vinti 250,00 \u20ac lordi")})
             QVERIFY2(text.contains(said),
                      qPrintable(said + QStringLiteral(" not in ") + text.left(600)));
+    }
+
+    // "Tutte" ticks every one of the ten wheels, and once more, none.
+    void allTicksEveryWheel() {
+        Form1Harness h(QString::fromStdString(dir.file("tutte.txt")));
+        h.form->show();
+        h.trigger("VerificaGiocata");
+        QWidget* w = window();
+        QVERIFY(w);
+        const auto ticked = [&] {
+            int count = 0;
+            for (const std::string_view name : archive::kWheelNames)
+                count += child<QCheckBox>(w, ("Ruota" + std::string(name)).c_str())->isChecked();
+            return count;
+        };
+        QCOMPARE(ticked(), 0);
+        QTest::mouseClick(child<QCheckBox>(w, "RuotaTutte"), Qt::LeftButton);
+        QCOMPARE(ticked(), archive::kWheels);
+        QTest::mouseClick(child<QCheckBox>(w, "RuotaTutte"), Qt::LeftButton);
+        QCOMPARE(ticked(), 0);
     }
 
     void saysWhatIsWrongBesideEachField() {

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "ArchiveReader.h"
 #include "Dates.h"
+#include "Draws.h"
 #include "HistoryImport.h"
-#include "Statistics.h"
 
 #include <string>
 
 // An archive's draws and its companion's dates, read as the windows and the tool read them.
-inline void readDraws(const std::string& archive, dates::DrawDates& dates, stats::DrawLog& log) {
+inline void readArchive(const std::string& archive, dates::DrawDates& dates, stats::DrawLog& log) {
     dates = dates::DrawDates(archive::FileOps::native().resolve(archive));
-    archive::ArchiveReader reader(archive);
-    while (!reader.atEnd()) {
-        const archive::RecordView& record = reader.readRecordView();
-        dates.add(record);
-        log.add(record);
-    }
+    stats::readDraws(archive, dates, [&](const stats::DrawNumbers& draw, std::uint64_t, int records) {
+        log.addDraw(draw, records);
+    });
 }
 
 // A history imported into a new archive, and read back; false when the import does not happen.
@@ -24,6 +20,6 @@ inline bool importAndRead(const std::string& history, const std::string& archive
     if (archive::importHistory({history, archive, "", false, {}}).outcome !=
         archive::ImportResult::Outcome::Imported)
         return false;
-    readDraws(archive, dates, log);
+    readArchive(archive, dates, log);
     return true;
 }

@@ -157,8 +157,9 @@ TEST_F(ArchiveToolRun, AKilledImportNeverLeavesTheArchiveMissing) {
         const auto start = std::chrono::steady_clock::now();
         Spawned import({DRUMO_ARCHIVE, "import", "--all", DRUMO_HISTORY, a},
                        SpawnOutput{dir.file("run.out"), dir.file("run.err")});
-        // Most kills late, where the new archive is put in place.
-        const auto at = took.count() / 2 + random() % (took.count() * 3 / 4 + 1);
+        // Most kills late, where the new archive is put in place; the imports after a killed
+        // one also check what it left, and take longer than the first.
+        const auto at = took.count() / 2 + random() % (took.count() * 3 / 2 + 1);
         std::this_thread::sleep_until(start + std::chrono::microseconds(at));
         import.kill();
         import.wait();

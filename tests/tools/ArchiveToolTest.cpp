@@ -382,6 +382,16 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
                   .out.substr(0, 71),
               "ruota;numero;frequenza;ritardo_attuale;ritardo_massimo;ultima_uscita\nBa");
 
+    // From the archive's last draw, that draw alone.
+    const ToolRun lastOne =
+        tool({"ticket", archive, "--numbers", "70", "--wheels", "Bari", "--bets", "estratto",
+              "--stake", "1", "--from", "3", "--draws", "1"});
+    EXPECT_EQ(lastOne.code, 0) << lastOne.err;
+    EXPECT_EQ(lastOne.out.substr(0, lastOne.out.find('\n')),
+              "draws 3 to 3 (2020/01/07 to 2020/01/07)");
+    EXPECT_NE(lastOne.out.find("draw 3 of 2020/01/07 Bari: 70: estratto x1 11.23"),
+              std::string::npos)
+        << lastOne.out;
     const ToolRun outside = tool({"ticket", archive, "--numbers", "1,2", "--wheels", "Bari",
                                   "--bets", "ambo", "--stake", "1", "--from", "3", "--draws", "2"});
     EXPECT_EQ(outside.code, 2);

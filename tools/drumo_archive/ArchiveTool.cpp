@@ -73,9 +73,13 @@ const char* kUsage =
     "Exit codes: 0 success, 1 read failure or bad data, 2 a file cannot be opened or written,\n"
     "the archive is in use, or the command is wrong.\n";
 
+// What --numbers and --group take, in the terms of the game's own limits.
+const std::string kNumbersTaken =
+    " takes numbers from 1 to " + std::to_string(stats::kNumbers) + " separated by commas, not ";
+
 int usage(std::ostream& err, const std::string& problem) {
     err << "drumo-archive: " << problem << "\n" << kUsage;
-    return kCannotOpen;
+    return tool::kWrongCommand;
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -88,7 +92,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 // The wheel a name or code stands for, or "Tutte" for all wheels; the national wheel, where
 // it is taken.
 std::optional<int> wheelNamed(std::string_view name, bool national = false) {
-    if (sameIgnoringCase(name, "Tutte"))
+    if (sameIgnoringCase(name, stats::kAllWheelsName))
         return stats::kAllWheels;
     if (national && (sameIgnoringCase(name, stats::kNationalName) || sameIgnoringCase(name, "RN")))
         return groups::kNational;
@@ -241,9 +245,9 @@ int ticketCommand(const std::string& path, const Parsed& parsed, std::ostream& o
     ticket::Ticket t;
     for (const std::string& item : items(*value("--numbers"))) {
         const std::optional<std::uint64_t> n = positive(item);
+        // Any count is the ticket's to judge; one past all counting is not a number at all.
         if (!n || *n > 1000)
-            return usage(err, "--numbers takes numbers from 1 to 90 separated by commas, not " +
-                                  history::excerpt(item));
+            return usage(err, "--numbers" + kNumbersTaken + history::excerpt(item));
         t.numbers.push_back(static_cast<int>(*n));
     }
     for (const std::string& item : items(*value("--wheels"))) {
@@ -385,8 +389,8 @@ int stats(const std::string& path, const Parsed& parsed, std::ostream& out, std:
     if (group != parsed.values.end()) {
         const groups::Parsed own = groups::parseSet(group->second);
         if (own.fault)
-            return usage(err, "--group takes numbers from 1 to 90 separated by commas, not " +
-                                  history::excerpt(group->second) + ": " + groupFault(*own.fault));
+            return usage(err, "--group" + kNumbersTaken + history::excerpt(group->second) + ": " +
+                                  groupFault(*own.fault));
         chosen.push_back(*own.group);
     }
     if (const auto wheel = parsed.values.find("--wheel"); wheel != parsed.values.end()) {

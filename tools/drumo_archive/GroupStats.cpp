@@ -14,11 +14,7 @@ namespace tool {
 namespace {
 
 std::string wheelName(int wheel) {
-    if (wheel == groups::kNational)
-        return std::string(stats::kNationalName);
-    return wheel == stats::kAllWheels
-               ? "Tutte"
-               : std::string(archive::kWheelNames[static_cast<std::size_t>(wheel)]);
+    return std::string(wheel == groups::kNational ? stats::kNationalName : stats::wheelName(wheel));
 }
 
 // A group's name inside JSON quotes: the names are letters, digits, blanks and "-".
@@ -33,15 +29,13 @@ int groupStatistics(const StatsRequest& request, const std::vector<groups::Group
     const bool byDate = request.since || request.until;
     stats::DrawLog log(byDate ? 0 : static_cast<std::size_t>(request.lastDraws));
     dates::DrawDates dates(archive::FileOps::native().resolve(request.archive));
-    const Reading reading =
-        readArchive(request.archive, [&](std::size_t, const archive::RecordView& record) {
-            dates.add(record);
-            log.add(record);
-            return true;
+    const stats::Reading reading = stats::readDraws(
+        request.archive, dates, [&](const stats::DrawNumbers& draw, std::uint64_t, int records) {
+            log.addDraw(draw, records);
         });
     if (reading.failure)
         return fail(err, request.archive,
-                    "reading fails at record " + std::to_string(reading.count + 1) +
+                    "reading fails at record " + std::to_string(reading.records + 1) +
                         ", byte offset " + std::to_string(reading.failure->offset()) + ": " +
                         reading.failure->what(),
                     kBadData);

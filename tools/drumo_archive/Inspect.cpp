@@ -3,7 +3,9 @@
 
 #include "Dates.h"
 #include "DrawMark.h"
+#include "Draws.h"
 #include "FileOps.h"
+#include "StatisticsBuilder.h"
 #include "ToolCommon.h"
 #include "Wheels.h"
 
@@ -13,10 +15,11 @@
 namespace tool {
 namespace {
 
-void reportReadFailure(std::ostream& err, const std::string& path, const Reading& reading) {
+void reportReadFailure(std::ostream& err, const std::string& path, std::uint64_t records,
+                       const archive::Failure& failure) {
     fail(err, path,
-         "reading fails at record " + std::to_string(reading.count + 1) + ", byte offset " +
-             std::to_string(reading.failure->offset()) + ": " + reading.failure->what(),
+         "reading fails at record " + std::to_string(records + 1) + ", byte offset " +
+             std::to_string(failure.offset()) + ": " + failure.what(),
          kBadData);
 }
 
@@ -107,7 +110,7 @@ int dumpArchive(const std::string& path, std::ostream& out, std::ostream& err) {
     if (!out)
         return finishOutput(out, err, kCannotOpen);
     if (reading.failure) {
-        reportReadFailure(err, path, reading);
+        reportReadFailure(err, path, reading.count, *reading.failure);
         return finishOutput(out, err, kBadData);
     }
     return finishOutput(out, err, kOk);
@@ -116,21 +119,25 @@ int dumpArchive(const std::string& path, std::ostream& out, std::ostream& err) {
 int listDates(const std::string& path, Format format, std::ostream& out, std::ostream& err) {
     archive::FileOps& ops = archive::FileOps::native();
     dates::DrawDates dates(ops.resolve(path));
-    const Reading reading = readArchive(path, [&](std::size_t, const archive::RecordView& record) {
-        dates.add(record);
-        return true;
-    });
+    const stats::Reading reading =
+        stats::readDraws(path, dates, [](const stats::DrawNumbers&, std::uint64_t, int) {});
+    std::string text;
     if (format == Format::Csv)
-        out << "estrazione,data\n";
+        text += "estrazione,data\n";
     for (std::uint64_t d = 1; d <= dates.draws(); ++d) {
         const std::optional<dates::Day> day = dates.day(d);
-        if (format == Format::Csv)
-            out << d << "," << (day ? day->text() : "") << "\n";
-        else
-            out << d << " " << (day ? day->text() : "-") << "\n";
+        stats::appendCount(text, d);
+        text += format == Format::Csv ? "," : " ";
+        text += day ? day->text() : format == Format::Csv ? "" : "-";
+        text += '\n';
+        if (text.size() >= (1 << 16)) {
+            out << text;
+            text.clear();
+        }
     }
+    out << text;
     if (reading.failure) {
-        reportReadFailure(err, path, reading);
+        reportReadFailure(err, path, reading.records, *reading.failure);
         return finishOutput(out, err, kBadData);
     }
     return finishOutput(out, err, kOk);
@@ -138,23 +145,15 @@ int listDates(const std::string& path, Format format, std::ostream& out, std::os
 
 int checkArchive(const std::string& path, std::ostream& out, std::ostream& err) {
     archive::FileOps& ops = archive::FileOps::native();
-    // The dates need the values; without a companion to check them against, each record is
-    // read as numbers straight from its bytes, the figures' own count of what they leave out
-    // at the least cost: no numbers, no pairs.
-    const bool dated = ops.exists(dates::companionPath(ops.resolve(path)));
-    dates::DrawDates dates = dated ? dates::DrawDates(ops.resolve(path)) : dates::DrawDates();
+    // The figures' own reading, at the least cost: no numbers, no pairs, only what they leave
+    // out; the dates' checks only where a companion asks for them.
+    dates::DrawDates dates(ops.resolve(path));
     stats::StatisticsBuilder figures(false, false, false);
-    const Reading reading = readEachRecord(path, [&](std::size_t, archive::ArchiveReader& reader) {
-        if (dated) {
-            const archive::RecordView& record = reader.readRecordView();
-            figures.add(record);
-            dates.add(record);
-        } else {
-            figures.addNext(reader);
-        }
-        return true;
-    });
-    const std::size_t count = reading.count;
+    const stats::Reading reading = stats::readDraws(
+        path, dates, [&](const stats::DrawNumbers& draw, std::uint64_t d, int records) {
+            figures.addDraw(draw, d, records);
+        });
+    const std::uint64_t count = reading.records;
     const stats::Statistics counted = figures.finish();
     out << "records: " << count << "\n"
         << "complete draws: " << count / archive::kWheels << "\n"
@@ -170,7 +169,7 @@ int checkArchive(const std::string& path, std::ostream& out, std::ostream& err) 
     if (reading.failure) {
         out << "reading fails at: record " << count + 1 << ", byte offset "
             << reading.failure->offset() << "\n";
-        reportReadFailure(err, path, reading);
+        reportReadFailure(err, path, count, *reading.failure);
         code = kBadData;
     } else if (count % archive::kWheels != 0) {
         fail(err, path,

@@ -3,7 +3,6 @@
 
 #include "DrawSelection.h"
 #include "FileOps.h"
-#include "History.h"
 #include "National.h"
 #include "Statistics.h"
 #include "ToolCommon.h"
@@ -14,41 +13,50 @@
 namespace tool {
 namespace {
 
-std::string wheelName(int wheel) {
-    return wheel == stats::kAllWheels
-               ? "Tutte"
-               : std::string(archive::kWheelNames[static_cast<std::size_t>(wheel)]);
+// A count right-aligned in `width` columns (or left-aligned), as printf's %Nd and %-Nd.
+void appendAligned(std::string& out, std::uint64_t value, std::size_t width, bool left = false) {
+    const std::size_t at = out.size();
+    stats::appendCount(out, value);
+    const std::size_t digits = out.size() - at;
+    if (digits < width)
+        out.insert(left ? out.end() : out.begin() + static_cast<std::ptrdiff_t>(at), width - digits,
+                   ' ');
 }
 
-// One row of figures, in the request's format; `first` for the first row of a wheel. `last`
-// is the date of the last appearance, YYYY/MM/DD, or empty when it is not known.
-void writeRow(std::ostream& out, Format format, const std::string& wheel, int a, int b,
-              std::uint64_t frequency, std::uint64_t current, std::uint64_t longest,
-              const std::string& last, bool first) {
+// One row of figures, in the request's format, appended to `out`; `first` for the first row of
+// a wheel. `last` is the date of the last appearance, YYYY/MM/DD, or empty when it is not known.
+void appendRow(std::string& out, Format format, int wheel, int a, int b, std::uint64_t frequency,
+               std::uint64_t current, std::uint64_t longest, const std::string& last, bool first) {
+    if (format == Format::Csv) {
+        stats::appendCsvRow(out, wheel, a, b, frequency, current, longest, last);
+        return;
+    }
+    const bool pair = b > 0;
+    if (format == Format::Text) {
+        // "%2d-%-3d" for a pair, "%6d" for a number, then "%9llu %5llu %9llu  %s".
+        if (pair) {
+            appendAligned(out, static_cast<std::uint64_t>(a), 2);
+            out += '-';
+            appendAligned(out, static_cast<std::uint64_t>(b), 3, true);
+        } else {
+            appendAligned(out, static_cast<std::uint64_t>(a), 6);
+        }
+        out += ' ';
+        appendAligned(out, frequency, 9);
+        out += ' ';
+        appendAligned(out, current, 5);
+        out += ' ';
+        appendAligned(out, longest, 9);
+        out += "  ";
+        out += last.empty() ? "-" : last;
+        out += '\n';
+        return;
+    }
     const auto f = static_cast<unsigned long long>(frequency);
     const auto d = static_cast<unsigned long long>(current);
     const auto m = static_cast<unsigned long long>(longest);
-    const char* day = last.c_str();
     char line[224];
-    const bool pair = b > 0;
-    switch (format) {
-    case Format::Text:
-        if (pair)
-            std::snprintf(line, sizeof line, "%2d-%-3d %9llu %5llu %9llu  %s\n", a, b, f, d, m,
-                          last.empty() ? "-" : day);
-        else
-            std::snprintf(line, sizeof line, "%6d %9llu %5llu %9llu  %s\n", a, f, d, m,
-                          last.empty() ? "-" : day);
-        break;
-    case Format::Csv:
-        if (pair)
-            std::snprintf(line, sizeof line, "%s,%d,%d,%llu,%llu,%llu,%s\n", wheel.c_str(), a, b, f,
-                          d, m, day);
-        else
-            std::snprintf(line, sizeof line, "%s,%d,%llu,%llu,%llu,%s\n", wheel.c_str(), a, f, d, m,
-                          day);
-        break;
-    case Format::Json: {
+    {
         const std::string lastJson = last.empty() ? "null" : "\"" + last + "\"";
         if (pair)
             std::snprintf(line, sizeof line,
@@ -60,10 +68,8 @@ void writeRow(std::ostream& out, Format format, const std::string& wheel, int a,
                           "%s{\"numero\":%d,\"frequenza\":%llu,\"ritardo_attuale\":%llu,"
                           "\"ritardo_massimo\":%llu,\"ultima_uscita\":%s}",
                           first ? "" : ",", a, f, d, m, lastJson.c_str());
-        break;
     }
-    }
-    out << line;
+    out += line;
 }
 
 } // namespace
@@ -72,96 +78,96 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
     // Pairs are given for all wheels too, numbers only when asked; the pairs alone.
     const bool allWheels = request.wheel == stats::kAllWheels || (request.pairs && !request.wheel);
     const stats::Options options{allWheels, request.pairs, request.lastDraws, !request.pairs};
-    const bool byDate = request.since || request.until;
-    // A range needs its draws kept, and so do the pairs' last appearances.
-    const bool keep = request.lastDraws > 0 || byDate || request.pairs;
-    stats::StatisticsBuilder builder(options.allWheels, options.pairs, options.numbers);
-    stats::DrawLog log(byDate ? 0 : static_cast<std::size_t>(request.lastDraws));
+    const stats::DrawRange range{request.lastDraws, request.since, request.until};
     dates::DrawDates dates(archive::FileOps::native().resolve(request.archive));
-    const Reading reading =
-        readArchive(request.archive, [&](std::size_t, const archive::RecordView& record) {
-            dates.add(record);
-            if (keep)
-                log.add(record);
-            else
-                builder.add(record);
-            return true;
-        });
-    if (reading.failure)
+    const stats::Figures read = stats::readFigures(request.archive, options, range, dates);
+    if (read.reading.failure)
         return fail(err, request.archive,
-                    "reading fails at record " + std::to_string(reading.count + 1) +
-                        ", byte offset " + std::to_string(reading.failure->offset()) + ": " +
-                        reading.failure->what(),
+                    "reading fails at record " + std::to_string(read.reading.records + 1) +
+                        ", byte offset " + std::to_string(read.reading.failure->offset()) + ": " +
+                        read.reading.failure->what(),
                     kBadData);
-    stats::DatedDraws dated;
-    if (byDate)
-        dated = stats::drawsBetween(dates, request.since, request.until);
-    const stats::Statistics figures = byDate ? stats::statisticsOf(log, options, dated.draws)
-                                      : keep ? log.statistics(options)
-                                             : builder.finish();
-    // The draws the figures took, for the pairs' last appearances.
-    const std::vector<std::uint64_t> taken =
-        byDate ? dated.draws : stats::drawsFromTo(figures.firstDraw, log.wholeDraws());
+    const stats::Statistics& figures = read.statistics;
     const auto dayOf = [&](std::optional<std::uint64_t> draw) {
         const std::optional<dates::Day> day = draw ? dates.day(*draw) : std::nullopt;
         return day ? day->text() : std::string();
     };
 
-    if (byDate && dated.undatedLeftOut > 0 && request.format != Format::Text)
-        err << "drumo-archive: " << request.archive << ": note: " << dated.undatedLeftOut
+    const bool byDate = range.byDate();
+    if (byDate && read.undatedLeftOut > 0 && request.format != Format::Text)
+        err << "drumo-archive: " << request.archive << ": note: " << read.undatedLeftOut
             << " draws without a date, which may lie in that range, were left out\n";
-    if (request.format == Format::Csv)
-        out << (request.pairs ? stats::kPairsCsvHeader : stats::kNumbersCsvHeader) << "\n";
+    // Written a piece at a time: a stream's own work per row would cost more than the rows.
+    std::string text;
+    const auto flush = [&](bool always) {
+        if (always || text.size() >= (1 << 16)) {
+            out << text;
+            text.clear();
+        }
+    };
+    if (request.format == Format::Csv) {
+        text += request.pairs ? stats::kPairsCsvHeader : stats::kNumbersCsvHeader;
+        text += '\n';
+    }
     if (request.format == Format::Json)
-        out << "[";
-    if (request.format == Format::Text && request.lastDraws > 0)
-        out << "the last " << log.draws() - figures.firstDraw + 1 << " draws: from draw "
-            << figures.firstDraw << " to " << log.draws() << "\n";
-    if (request.format == Format::Text && byDate)
-        out << dated.draws.size() << " dated draws"
-            << (request.since ? " from " + request.since->text() : std::string())
-            << (request.until ? " to " + request.until->text() : std::string())
-            << (dated.draws.empty() ? std::string()
-                                    : ": draws " + std::to_string(dated.draws.front()) + " to " +
-                                          std::to_string(dated.draws.back()))
-            << "; " << dated.undatedLeftOut
-            << " draws without a date, which may lie in that range, left out\n";
-    // One wheel's figures: its heading, its rows (a pair's figures and last draw from
-    // `pairOf(p, a, b)`, `lastOf(p)`), its end.
-    const auto writeWheel = [&](const std::string& name, const stats::WheelStats& wheel, bool first,
-                                const auto& pairOf, const auto& lastOf) {
+        text += '[';
+    if (request.format == Format::Text && request.lastDraws > 0) {
+        text.append("the last ").append(std::to_string(read.draws - figures.firstDraw + 1));
+        text.append(" draws: from draw ").append(std::to_string(figures.firstDraw));
+        text.append(" to ").append(std::to_string(read.draws)).append("\n");
+    }
+    if (request.format == Format::Text && byDate) {
+        text.append(std::to_string(read.taken)).append(" dated draws");
+        if (request.since)
+            text.append(" from ").append(request.since->text());
+        if (request.until)
+            text.append(" to ").append(request.until->text());
+        if (read.taken > 0)
+            text.append(": draws ")
+                .append(std::to_string(read.firstTaken))
+                .append(" to ")
+                .append(std::to_string(read.lastTaken));
+        text.append("; ").append(std::to_string(read.undatedLeftOut));
+        text.append(" draws without a date, which may lie in that range, left out\n");
+    }
+    // One wheel's figures: its heading, its rows (a pair's figures from `pairOf(a, b)`), its end.
+    const auto writeWheel = [&](int w, const stats::WheelStats& wheel, bool first,
+                                const auto& pairOf) {
+        const std::string name(stats::wheelName(w));
         switch (request.format) {
         case Format::Text:
-            out << name << " (" << wheel.draws << " draws)\n"
-                << (request.pairs ? "pair  " : "number")
-                << " frequency delay max_delay  last_out\n";
+            text.append(name).append(" (").append(std::to_string(wheel.draws));
+            text.append(" draws)\n").append(request.pairs ? "pair  " : "number");
+            text.append(" frequency delay max_delay  last_out\n");
             break;
         case Format::Csv:
             break;
         case Format::Json:
-            out << (first ? "" : ",") << "\n {\"ruota\":\"" << name
-                << "\",\"estrazioni\":" << wheel.draws << ",\"non_numeri\":" << wheel.notNumbers
-                << (request.pairs ? ",\"ambi\":[" : ",\"numeri\":[");
+            if (!first)
+                text += ',';
+            text.append("\n {\"ruota\":\"").append(name).append("\",\"estrazioni\":");
+            text.append(std::to_string(wheel.draws)).append(",\"non_numeri\":");
+            text.append(std::to_string(wheel.notNumbers));
+            text.append(request.pairs ? ",\"ambi\":[" : ",\"numeri\":[");
             break;
         }
         if (request.pairs) {
             for (int p = 0; p < stats::kPairs; ++p) {
                 const auto [a, b] = stats::pairAt(p);
-                const stats::PairStats& s = pairOf(p, a, b);
-                const std::uint64_t lastDraw = lastOf(p);
-                writeRow(out, request.format, name, a, b, s.frequency, s.currentDelay, s.maxDelay,
-                         dayOf(lastDraw ? std::optional<std::uint64_t>(lastDraw) : std::nullopt),
-                         p == 0);
+                const stats::PairStats& s = pairOf(a, b);
+                appendRow(text, request.format, w, a, b, s.frequency, s.currentDelay, s.maxDelay,
+                          dayOf(s.lastDraw), p == 0);
+                flush(false);
             }
         } else {
             for (int n = 1; n <= stats::kNumbers; ++n) {
                 const stats::NumberStats& s = wheel.numbers[static_cast<std::size_t>(n)];
-                writeRow(out, request.format, name, n, 0, s.frequency, s.currentDelay, s.maxDelay,
-                         dayOf(s.lastDraw), n == 1);
+                appendRow(text, request.format, w, n, 0, s.frequency, s.currentDelay, s.maxDelay,
+                          dayOf(s.lastDraw), n == 1);
             }
         }
         if (request.format == Format::Json)
-            out << "]}";
+            text += "]}";
     };
     std::uint64_t notNumbers = 0;
     std::optional<stats::Place> firstNotNumber;
@@ -177,31 +183,28 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
                 (!firstNotNumber || wheel.firstNotNumber->draw < firstNotNumber->draw))
                 firstNotNumber = wheel.firstNotNumber;
         }
-        const std::vector<std::uint64_t> last =
-            request.pairs ? stats::pairLastDraws(log, taken, w) : std::vector<std::uint64_t>();
-        writeWheel(
-            wheelName(w), wheel, first,
-            [&](int, int a, int b) -> const stats::PairStats& { return figures.pair(w, a, b); },
-            [&](int p) { return last[static_cast<std::size_t>(p)]; });
+        writeWheel(w, wheel, first,
+                   [&](int a, int b) -> const stats::PairStats& { return figures.pair(w, a, b); });
         first = false;
     }
     // The national wheel after the others, over the same draws: those the companion holds it
     // for count.
     if (!request.wheel || *request.wheel == stats::kNational) {
         const std::vector<std::uint64_t> whole =
-            byDate ? dated.draws : stats::drawsFromTo(figures.firstDraw, dates.draws());
+            byDate ? read.takenDraws
+                   : stats::lastWholeDraws(read.draws, dates.draws(), request.lastDraws);
         const stats::NationalStatistics national =
             stats::nationalStatistics(dates, whole, request.pairs);
-        writeWheel(
-            std::string(stats::kNationalName), national.numbers, first,
-            [&](int, int a, int b) -> const stats::PairStats& { return national.pair(a, b); },
-            [&](int p) { return national.pairLastDraws[static_cast<std::size_t>(p)]; });
+        writeWheel(stats::kNational, national.numbers, first,
+                   [&](int a, int b) -> const stats::PairStats& { return national.pair(a, b); });
     }
     if (request.format == Format::Text)
-        out << "values skipped (not a number from 1 to 90): "
-            << notNumbersText(notNumbers, firstNotNumber) << "\n";
+        text.append("values skipped (not a number from 1 to 90): ")
+            .append(notNumbersText(notNumbers, firstNotNumber))
+            .append("\n");
     if (request.format == Format::Json)
-        out << "\n]\n";
+        text += "\n]\n";
+    flush(true);
     return finishOutput(out, err, kOk);
 }
 

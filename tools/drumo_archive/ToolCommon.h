@@ -15,7 +15,8 @@ namespace tool {
 
 inline constexpr int kOk = 0;
 inline constexpr int kBadData = 1;
-inline constexpr int kCannotOpen = 2; // also a failed write, a busy archive, a wrong command
+inline constexpr int kCannotOpen = 2; // also a failed write, a busy archive
+inline constexpr int kWrongCommand = 2; // the same code, for a command given wrong
 
 // "drumo-archive: FILE: problem", one line on stderr; returns `code`.
 inline int fail(std::ostream& err, const std::string& file, const std::string& problem, int code) {

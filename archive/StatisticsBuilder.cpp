@@ -1,0 +1,327 @@
+#include "StatisticsBuilder.h"
+
+#include <algorithm>
+
+namespace stats {
+namespace {
+
+// Any two values' pair, in either order; kPairs, a slot never read, when either is not a
+// number or both are the same.
+constexpr auto kPairOf = [] {
+    std::array<std::array<std::uint16_t, kNumbers + 1>, kNumbers + 1> table{};
+    for (int a = 0; a <= kNumbers; ++a)
+        for (int b = 0; b <= kNumbers; ++b)
+            table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                static_cast<std::uint16_t>(a == 0 || b == 0 || a == b
+                                               ? kPairs
+                                               : pairIndex(std::min(a, b), std::max(a, b)));
+    return table;
+}();
+
+} // namespace
+
+StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
+    : allWheels_(allWheels)
+    , pairs_(pairs)
+    , numbers_(numbers) {
+    if (pairs_) {
+        // Each with one slot more, never read, for what is not a pair.
+        wheelPairs_.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
+        wheelFrequencies_.resize(wheelPairs_.size());
+        if (allWheels_)
+            allPairs_.resize(kPairs + 1);
+    }
+}
+WheelStats StatisticsBuilder::Running::result() const {
+    WheelStats w;
+    w.draws = draws;
+    w.notNumbers = notNumbers;
+    if (firstNotNumber > 0)
+        w.firstNotNumber = Place{firstNotNumber, 0};
+    for (std::size_t n = 1; n <= kNumbers; ++n) {
+        NumberStats& s = w.numbers[n];
+        const Slot& slot = perNumber[n];
+        s.frequency = slot.frequency;
+        s.currentDelay = draws - slot.lastSeen;
+        s.maxDelay = std::max<std::uint64_t>(slot.maxGap, s.currentDelay);
+        if (slot.lastDraw > 0)
+            s.lastDraw = slot.lastDraw;
+    }
+    return w;
+}
+
+std::uint32_t StatisticsBuilder::Runs::drawOf(std::uint32_t counted) const {
+    if (counted == 0)
+        return 0;
+    // Before the first run that starts, counted draw k is archive draw k.
+    const auto after =
+        std::upper_bound(starts.begin(), starts.end(), counted,
+                         [](std::uint32_t c, const Run& r) { return c < r.counted; });
+    const Run run = after == starts.begin() ? Run{0, 0} : *(after - 1);
+    return run.draw + (counted - run.counted);
+}
+
+void StatisticsBuilder::addDraw(const DrawNumbers& draw, std::uint64_t archiveDraw, int records) {
+    // The running figures are 32-bit, to stay in the cache beside the reader's buffer: past
+    // their last draw (an archive of hundreds of gigabytes) they stop rather than wrap.
+    if (archiveDraw > kLastDraw)
+        throw archive::Failure(archive::Failure::Kind::Read,
+                               "more draws than the statistics can count");
+    if (firstDraw_ == 0)
+        firstDraw_ = archiveDraw;
+    draw_ = static_cast<std::uint32_t>(archiveDraw);
+    for (std::size_t w = 0; w < kWheels; ++w)
+        if ((draw.counted & (1u << w)) && draw.notNumbers[w] > 0) [[unlikely]] {
+            wheels_[w].notNumbers += draw.notNumbers[w];
+            if (wheels_[w].firstNotNumber == 0)
+                wheels_[w].firstNotNumber = draw_;
+        }
+    records_ += static_cast<std::uint64_t>(records);
+    settleDraw(draw);
+}
+
+void StatisticsBuilder::settleDraw(const DrawNumbers& draw) {
+    if (!numbers_)
+        settleDraw<false, false>(draw);
+    else if (allWheels_)
+        settleDraw<true, true>(draw);
+    else
+        settleDraw<false, true>(draw);
+}
+
+template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw(const DrawNumbers& d) {
+    const std::uint32_t allCounted = all_.draws + 1;
+    const std::uint32_t draw = draw_; // kept in a register: the writes below might alias it
+    const unsigned countedWheels = d.counted;
+    for (std::size_t w = 0; w < kWheels; ++w) {
+        if ((countedWheels & (1u << w)) == 0)
+            continue;
+        Running& r = wheels_[w];
+        const std::uint32_t counted = ++r.draws;
+        if constexpr (kNumbers) {
+#pragma GCC unroll 5
+            for (const std::uint8_t n : d.numbers[w])
+                r.see(n, counted, draw);
+            // Apart, as a mark (a byte) might alias anything the counting keeps in registers.
+            if constexpr (kAll) {
+#pragma GCC unroll 5
+                for (const std::uint8_t n : d.numbers[w])
+                    all_.mark(n);
+            }
+        }
+        if (pairs_) {
+            runs_[w].take(counted, draw);
+            collectPairs(d, w, counted);
+        }
+    }
+    if (pairs_) {
+        for (std::size_t w = 0; w < kWheels; ++w)
+            if ((countedWheels & (1u << w)) == 0)
+                block_.counted[block_.draws * kWheels + w] = 0;
+        block_.allCounted[block_.draws] = allCounted;
+        if (allWheels_ && countedWheels != 0)
+            runs_[kAllWheels].take(allCounted, draw);
+        if (++block_.draws == kBlockDraws)
+            countPairs();
+    }
+    if (allWheels_ && countedWheels != 0) {
+        if constexpr (kAll)
+            all_.countDraw();
+        else
+            all_.draws = allCounted;
+    }
+}
+
+void StatisticsBuilder::AllWheels::countDraw() {
+    ++draws;
+    // Lane by lane, with no branch: a number out restarts its run, one not yet out in the span
+    // adds a draw before its first. (A comparison's lanes are all ones where it holds.)
+#pragma GCC unroll 6
+    for (std::size_t i = 0; i < kLanes; ++i) {
+        const Lanes o = out[i];
+        out[i] = Lanes{};
+        run[i] = (run[i] + 1) & ~o;
+        seen[i] |= o;
+        before[i] += reinterpret_cast<Lanes>(seen[i] == 0) & 1;
+        longest[i] = longest[i] > run[i] ? longest[i] : run[i];
+    }
+    if (++spanDraws == kSpanDraws)
+        settleSpan();
+}
+
+void StatisticsBuilder::AllWheels::settleSpan() {
+    // The span's draws are the last spanDraws counted on all wheels.
+    const std::uint32_t start = draws - spanDraws;
+    const auto* const seenAt = reinterpret_cast<const std::uint8_t*>(seen);
+    const auto* const beforeAt = reinterpret_cast<const std::uint8_t*>(before);
+    const auto* const runAt = reinterpret_cast<const std::uint8_t*>(run);
+    const auto* const longestAt = reinterpret_cast<const std::uint8_t*>(longest);
+    for (std::size_t n = 1; n <= kNumbers; ++n) {
+        if (seenAt[n] == 0)
+            continue; // its run goes on into the next span
+        Slot& s = perNumber[n];
+        // The run that its first draw in the span ends, then the longest within the span (the
+        // runs at either end of it, cut short, are no longer than the whole ones).
+        s.maxGap = std::max(
+            {s.maxGap, start + beforeAt[n] - s.lastSeen, static_cast<std::uint32_t>(longestAt[n])});
+        s.lastSeen = draws - runAt[n];
+    }
+    for (std::size_t i = 0; i < kLanes; ++i)
+        seen[i] = before[i] = run[i] = longest[i] = Lanes{};
+    spanDraws = 0;
+}
+
+void StatisticsBuilder::collectPairs(const DrawNumbers& draw, std::size_t w,
+                                     std::uint32_t counted) {
+    const std::array<std::uint8_t, archive::kFieldsPerRecord>& n = draw.numbers[w];
+    const std::size_t at = block_.draws * kWheels + w;
+    std::array<std::uint16_t, 10>& pairs = block_.pairs[at];
+    block_.counted[at] = counted;
+    // The ten pairs straight from the table, with no order to put them in and no test: a
+    // number twice gives a pair twice, which its count takes once.
+    pairs = {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
+             kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
+             kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
+}
+
+void StatisticsBuilder::countPairs() {
+    const std::size_t draws = block_.draws;
+    for (std::size_t w = 0; w < kWheels; ++w) {
+        PairSlot* const wheel = wheelPairs_.data() + w * (kPairs + 1);
+        for (std::size_t d = 0; d < draws; ++d) {
+            const std::size_t at = d * kWheels + w;
+            const std::uint32_t counted = block_.counted[at];
+            if (counted == 0)
+                continue;
+                // A pair met twice in a record has a gap of -1 the second time, which moves
+                // none of its figures.
+#pragma GCC unroll 10
+            for (const std::uint16_t pair : block_.pairs[at]) {
+                PairSlot& s = wheel[pair];
+                const auto gap = static_cast<std::int32_t>(counted - 1 - s.lastSeen);
+                if (gap > kSlotGap) [[unlikely]]
+                    longGap(w * (kPairs + 1) + pair, gap);
+                else
+                    s.maxGap = std::max(s.maxGap, static_cast<std::int16_t>(gap));
+                s.frequency = static_cast<std::uint16_t>(s.frequency + (gap >= 0));
+                s.lastSeen = counted;
+            }
+        }
+    }
+    // A slot's frequency grows by one a draw at most: spilt before it could wrap.
+    unspilledDraws_ += static_cast<std::uint32_t>(draws);
+    if (unspilledDraws_ > kSpillDraws) {
+        for (std::size_t at = 0; at < wheelPairs_.size(); ++at) {
+            wheelFrequencies_[at] += wheelPairs_[at].frequency;
+            wheelPairs_[at].frequency = 0;
+        }
+        unspilledDraws_ = 0;
+    }
+    if (allWheels_) {
+        for (std::size_t d = 0; d < draws; ++d) {
+            const std::uint32_t counted = block_.allCounted[d];
+            for (std::size_t w = 0; w < kWheels; ++w) {
+                const std::size_t at = d * kWheels + w;
+                if (block_.counted[at] == 0)
+                    continue;
+                    // A pair out on two wheels of one draw leaves its figures as they are.
+#pragma GCC unroll 10
+                for (const std::uint16_t pair : block_.pairs[at]) {
+                    AllPairSlot& s = allPairs_[pair];
+                    s.maxGap =
+                        std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
+                    s.lastSeen = counted;
+                }
+            }
+        }
+    }
+    block_.draws = 0;
+}
+
+void StatisticsBuilder::longGap(std::size_t at, std::int32_t gap) {
+    if (longGaps_.empty())
+        longGaps_.resize(wheelPairs_.size());
+    longGaps_[at] = std::max(longGaps_[at], static_cast<std::uint32_t>(gap));
+}
+
+Statistics StatisticsBuilder::finish() const {
+    if (block_.draws != 0 || all_.spanDraws != 0) {
+        // Settled on a copy, so that more draws can follow: the pairs and the numbers on all
+        // wheels not yet counted.
+        StatisticsBuilder settled = *this;
+        if (settled.block_.draws != 0)
+            settled.countPairs();
+        if (settled.all_.spanDraws != 0)
+            settled.all_.settleSpan();
+        return settled.result();
+    }
+    return result();
+}
+
+Statistics StatisticsBuilder::result() const {
+    Statistics s;
+    s.records = records_;
+    s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
+    for (std::size_t w = 0; w < kWheels; ++w) {
+        if (numbers_) {
+            s.wheels[w] = wheels_[w].result();
+        } else {
+            s.wheels[w].draws = wheels_[w].draws;
+            s.wheels[w].notNumbers = wheels_[w].notNumbers;
+            if (wheels_[w].firstNotNumber > 0)
+                s.wheels[w].firstNotNumber = Place{wheels_[w].firstNotNumber, 0};
+        }
+        if (s.wheels[w].firstNotNumber)
+            s.wheels[w].firstNotNumber->wheel = static_cast<int>(w);
+    }
+    if (allWheels_) {
+        WheelStats& all = s.wheels[kAllWheels];
+        all.draws = all_.draws;
+        all.notNumbers = s.notNumbers();
+        all.firstNotNumber = s.firstNotNumber();
+        for (std::size_t n = 1; numbers_ && n <= kNumbers; ++n) {
+            NumberStats& figures = all.numbers[n];
+            for (std::size_t w = 0; w < kWheels; ++w) {
+                const NumberStats& onWheel = s.wheels[w].numbers[n];
+                figures.frequency += onWheel.frequency;
+                if (onWheel.lastDraw &&
+                    (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
+                    figures.lastDraw = onWheel.lastDraw;
+            }
+            figures.currentDelay = all_.draws - all_.perNumber[n].lastSeen;
+            figures.maxDelay =
+                std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
+        }
+    }
+    if (pairs_) {
+        s.pairs.resize(static_cast<std::size_t>(kWheels + 1) * kPairs);
+        for (std::size_t w = 0; w < kWheels; ++w) {
+            const std::uint32_t draws = wheels_[w].draws;
+            for (std::size_t p = 0; p < kPairs; ++p) {
+                const std::size_t at = w * (kPairs + 1) + p;
+                const PairSlot& slot = wheelPairs_[at];
+                PairStats& figures = s.pairs[w * kPairs + p];
+                figures.frequency = std::uint64_t{wheelFrequencies_[at]} + slot.frequency;
+                figures.currentDelay = draws - slot.lastSeen;
+                figures.maxDelay =
+                    std::max({static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay,
+                              std::uint64_t{longGaps_.empty() ? 0 : longGaps_[at]}});
+                if (slot.lastSeen > 0)
+                    figures.lastDraw = runs_[w].drawOf(slot.lastSeen);
+                if (allWheels_)
+                    s.pairs[kAllWheels * kPairs + p].frequency += figures.frequency;
+            }
+        }
+        for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {
+            PairStats& figures = s.pairs[kAllWheels * kPairs + p];
+            figures.currentDelay = all_.draws - allPairs_[p].lastSeen;
+            figures.maxDelay =
+                std::max(static_cast<std::uint64_t>(allPairs_[p].maxGap), figures.currentDelay);
+            if (allPairs_[p].lastSeen > 0)
+                figures.lastDraw = runs_[kAllWheels].drawOf(allPairs_[p].lastSeen);
+        }
+    }
+    return s;
+}
+
+} // namespace stats

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "Draws.h"
+#include "Statistics.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// How the figures of Statistics.h are counted: one draw at a time, at a few nanoseconds a
+// record, in running figures small enough to stay in the processor's nearest caches.
+namespace stats {
+
+// Takes an archive's draws in order (or a chosen set of them, in archive order) and gives
+// their figures.
+class StatisticsBuilder {
+public:
+    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true);
+    explicit StatisticsBuilder(const Options& options)
+        : StatisticsBuilder(options.allWheels, options.pairs, options.numbers) {}
+    // The archive's draw `archiveDraw` (from 1), `records` of its records read (fewer than ten
+    // only for a partial last draw, which no other follows). The first one added is the first
+    // draw the figures take. Throws archive::Failure(Read) past 2,147,483,647 draws.
+    void addDraw(const DrawNumbers& draw, std::uint64_t archiveDraw,
+                 int records = archive::kRecordsPerDraw);
+    // The figures so far; more draws may follow.
+    Statistics finish() const;
+
+private:
+    struct Running {
+        // A number's running figures side by side: one cache line to touch per value.
+        struct Slot {
+            std::uint32_t frequency = 0;
+            std::uint32_t lastSeen = 0; // the counted draw (from 1) it was last in; 0 for never
+            std::uint32_t maxGap = 0;
+            std::uint32_t lastDraw = 0; // archive draw; 0 for never
+        };
+        std::uint32_t draws = 0;
+        std::uint64_t notNumbers = 0;
+        std::uint32_t firstNotNumber = 0; // the archive draw; 0 for none yet
+        // [1] to [90]; [0] takes the values that are not numbers, and is never read.
+        std::array<Slot, kNumbers + 1> perNumber{};
+        // Counts the number in counted draw `counted` (from 1), once however often it is there.
+        void see(std::size_t number, std::uint32_t counted, std::uint32_t archiveDraw) {
+            Slot& s = perNumber[number];
+            if (s.lastSeen == counted)
+                return;
+            // The run without the number ends before this draw.
+            const std::uint32_t gap = counted - 1 - s.lastSeen;
+            if (gap > s.maxGap)
+                s.maxGap = gap;
+            s.lastSeen = counted;
+            ++s.frequency;
+            s.lastDraw = archiveDraw;
+        }
+        WheelStats result() const;
+    };
+
+    // Which archive draw a wheel's counted draw is: the counted draws come in runs of
+    // consecutive archive draws, each run starting where a wheel was not drawn, or where the
+    // draws taken skip some; the first one starts from counted draw 0 as archive draw 0. A few
+    // runs for an archive of real draws.
+    struct Runs {
+        struct Run {
+            std::uint32_t counted = 0;
+            std::uint32_t draw = 0;
+        };
+        std::vector<Run> starts;
+        void take(std::uint32_t counted, std::uint32_t draw) {
+            if (draw - last.draw != counted - last.counted) [[unlikely]] {
+                last = {counted, draw};
+                starts.push_back(last);
+            }
+        }
+        Run last{0, 0};
+        // The archive draw of counted draw `counted`, 0 for 0.
+        std::uint32_t drawOf(std::uint32_t counted) const;
+    };
+
+    // Counts the draw's numbers, and for "all wheels" each of them once.
+    void settleDraw(const DrawNumbers& draw);
+    template <bool kAll, bool kNumbers> void settleDraw(const DrawNumbers& draw);
+    // Puts the draw's pairs of wheel w, its `counted`-th counted draw, into the block.
+    void collectPairs(const DrawNumbers& draw, std::size_t w, std::uint32_t counted);
+    // Counts the block's pairs: wheel by wheel, so that one wheel's figures at a time are in
+    // the cache, then all wheels draw by draw.
+    void countPairs();
+    // The figures as they stand, every draw settled.
+    Statistics result() const;
+
+    // A gap is signed: a pair met again in its draw has a gap of -1 there, which leaves its
+    // figures as they are, with no test. A wheel's pairs take 8 bytes each, so that one
+    // wheel's all fit in the nearest cache: the frequency counts since the last spill into
+    // wheelFrequencies_ (at most 65,535 draws before), and the longest gap is kept here up to
+    // kSlotGap, beyond it in longGaps_ (a pair unseen on a wheel for 32,768 draws or more,
+    // which real draws never leave).
+    struct PairSlot {
+        std::uint32_t lastSeen = 0;
+        std::uint16_t frequency = 0;
+        std::int16_t maxGap = 0;
+    };
+    static constexpr std::int32_t kSlotGap = 0x7fff;
+    // Records a gap beyond kSlotGap of the pair at `at` in wheelPairs_.
+    void longGap(std::size_t at, std::int32_t gap);
+    struct AllPairSlot {
+        std::uint32_t lastSeen = 0;
+        std::int32_t maxGap = 0;
+    };
+    // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
+    // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
+    // does not count); per draw, its counted draw on all wheels.
+    static constexpr std::size_t kBlockDraws = 512;
+    // A spill after this many draws leaves room for one block more in a slot's frequency.
+    static constexpr std::uint32_t kSpillDraws = 0xffff - kBlockDraws;
+    struct PairBlock {
+        std::vector<std::array<std::uint16_t, 10>> pairs =
+            std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
+        std::vector<std::uint32_t> counted = std::vector<std::uint32_t>(kBlockDraws * kWheels);
+        std::vector<std::uint32_t> allCounted = std::vector<std::uint32_t>(kBlockDraws);
+        std::size_t draws = 0;
+    };
+    // "All wheels" runs only its delays here: its frequencies and last draws follow from the
+    // wheels' own at the end. A draw marks its numbers, one byte each, and the marks of up to
+    // 256 draws are counted sixteen numbers at a time in bytes, then settled into the slots:
+    // that costs less than settling each value as it comes, and the same for a draw whatever
+    // its numbers.
+    struct AllWheels {
+        struct Slot {
+            std::uint32_t lastSeen = 0; // as in Running::Slot
+            std::uint32_t maxGap = 0;
+        };
+        using Lanes = std::uint8_t __attribute__((vector_size(16)));
+        static constexpr std::size_t kLanes = (kNumbers + 16) / 16; // numbers 0 to 95
+        // A number out in a span has runs of at most 255 draws there, as a byte counts.
+        static constexpr unsigned kSpanDraws = 256;
+        std::uint32_t draws = 0;
+        std::array<Slot, kNumbers + 1> perNumber{};
+        // The open draw: 0xff for each number out on any of its wheels.
+        Lanes out[kLanes]{};
+        // Over the span's draws so far: whether the number came out, in how many draws before
+        // it first did, in how many since it last did (or since the span began), and the
+        // longest such run.
+        Lanes seen[kLanes]{};
+        Lanes before[kLanes]{};
+        Lanes run[kLanes]{};
+        Lanes longest[kLanes]{};
+        unsigned spanDraws = 0;
+        void mark(std::uint8_t number) { reinterpret_cast<std::uint8_t*>(out)[number] = 0xff; }
+        // Counts the open draw's marks, one more draw on all wheels.
+        void countDraw();
+        // Puts the span's figures into the slots, and starts a new span.
+        void settleSpan();
+    };
+
+    std::array<Running, kWheels> wheels_{};
+    // Per wheel, and for all wheels at kAllWheels, for the pairs' last draws.
+    std::array<Runs, kWheels + 1> runs_{};
+    AllWheels all_;
+    std::uint64_t records_ = 0;
+    std::uint32_t draw_ = 0;                               // the archive draw being settled
+    static constexpr std::uint64_t kLastDraw = 0x7fffffff; // so that a gap fits a signed int
+    bool allWheels_;
+    bool pairs_;
+    bool numbers_;
+    std::uint64_t firstDraw_ = 0;
+    // kWheels * (kPairs + 1), and kPairs + 1 for all wheels, when pairs are wanted.
+    std::vector<PairSlot> wheelPairs_;
+    std::vector<std::uint32_t> wheelFrequencies_;
+    std::vector<std::uint32_t> longGaps_; // empty until a gap needs it
+    std::uint32_t unspilledDraws_ = 0;    // blocks' draws since the last spill
+    std::vector<AllPairSlot> allPairs_;
+    PairBlock block_;
+};
+
+} // namespace stats
