@@ -4,13 +4,15 @@
 # start_display: an Xvfb display of its own, exported as DISPLAY; its process id in $xvfb. Its
 # size is $screen_size, 1024x768 unless set. The server picks a free number itself and says which
 # once it is ready (-displayfd), so that no other server, nor one still shutting down, is ever
-# taken for ours.
+# taken for ours. It never resets: by default a server resets when its last client goes, and a
+# program started just then (the window manager and the program ended, a new one starting) finds
+# no display.
 start_display() {
     local ready display
     ready=$(mktemp)
     for _ in 1 2 3; do
         : >"$ready"
-        Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp \
+        Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp -noreset \
             3>"$ready" </dev/null >/dev/null 2>&1 &
         xvfb=$!
         for _ in $(seq 300); do
