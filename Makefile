@@ -104,12 +104,14 @@ bench-build:
 bench: bench-build
 	$(BENCH_BUILD)/bench/archive_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/columns_bench
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/windows_bench
 	python3 bench/reader_vs_csv.py $(BENCH_BUILD)/tools/drumo_archive/drumo-archive $(HISTORY)
 
 # Every benchmark once, so that they keep working; no timing is checked.
 bench-smoke: bench-build
 	$(BENCH_BUILD)/bench/archive_bench --benchmark_min_time=0
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/columns_bench --benchmark_min_time=0
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/windows_bench --benchmark_min_time=0
 	python3 bench/reader_vs_csv.py $(BENCH_BUILD)/tools/drumo_archive/drumo-archive $(HISTORY) 1
 
 # The whole Linux suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.

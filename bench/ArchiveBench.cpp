@@ -7,6 +7,7 @@
 #include "BenchInputs.h"
 #include "DrawTransaction.h"
 #include "FileOps.h"
+#include "RunTool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,26 +84,6 @@ void BM_DrawEntry(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_DrawEntry)->Unit(benchmark::kMillisecond);
-
-// Takes what a command prints and keeps none of it, as a terminal that shows nothing would.
-class Discard : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-// drumo-archive's command as it runs, in this process; a command that fails stops the benchmark.
-void runTool(const std::vector<std::string>& args) {
-    static Discard discard;
-    std::ostream out(&discard);
-    std::ostringstream err;
-    const int code = runArchiveTool(args, out, err);
-    if (code != 0) {
-        std::fprintf(stderr, "archive_bench: %s failed (%d): %s", args[0].c_str(), code,
-                     err.str().c_str());
-        std::exit(2);
-    }
-}
 
 // The commands the figures are taken with, by the benchmarks' second argument, on the archive
 // of `times` times the history.

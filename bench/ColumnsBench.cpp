@@ -191,12 +191,3 @@ void BM_ScrollToLastRow(benchmark::State& state) {
 BENCHMARK(BM_ScrollToLastRow)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,6 +12,7 @@
 #include "StatisticsModel.h"
 #include "UiServices.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -27,7 +28,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -89,9 +89,85 @@ QString outText(const std::vector<int>& out) {
 
 } // namespace
 
+// The wins shown, a row for each bet won in a wheel's draw, each cell written when it is shown:
+// a ticket checked over a century can win hundreds of thousands of times.
+class WinsTable : public QAbstractTableModel {
+public:
+    WinsTable(const dates::DrawDates& dates, QObject* parent)
+        : QAbstractTableModel(parent)
+        , dates_(dates) {}
+
+    void show(const ticket::Result* result) {
+        beginResetModel();
+        result_ = result;
+        rows_.clear();
+        if (result)
+            for (std::size_t w = 0; w < result->wins.size(); ++w)
+                for (std::size_t b = 0; b < result->wins[w].bets.size(); ++b)
+                    rows_.push_back({static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(b)});
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(std::size(kHeadings));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return QString::fromUtf8(kHeadings[static_cast<std::size_t>(section)]);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || !result_)
+            return {};
+        const int c = index.column();
+        if (role == Qt::TextAlignmentRole)
+            return c == 0 || c >= 5 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        if (role != Qt::DisplayRole)
+            return {};
+        const auto [w, b] = rows_[static_cast<std::size_t>(index.row())];
+        const ticket::WheelWin& win = result_->wins[w];
+        const ticket::BetWin& bet = win.bets[b];
+        switch (c) {
+        case 0:
+            return QString::number(win.draw);
+        case 1: {
+            const std::optional<dates::Day> day = dates_.day(win.draw);
+            return day ? dayText(*day) : QString();
+        }
+        case 2:
+            return wheelText(win.wheel);
+        case 3:
+            return outText(win.out);
+        case 4:
+            return bet.combinations > 1
+                       ? QStringLiteral("%1 x%2").arg(betName(bet.bet)).arg(bet.combinations)
+                       : betName(bet.bet);
+        case 5:
+            return euroText(bet.cents);
+        case 6:
+            return win.withholdingPerMille ? euroText(bet.withheld) : QString();
+        default:
+            return win.withholdingPerMille ? euroText(bet.cents - bet.withheld) : QString();
+        }
+    }
+
+private:
+    static constexpr const char* kHeadings[] = {"Estrazione", "Data",    "Ruota",    "Usciti",
+                                                "Sorte",      "Vincita", "Ritenuta", "Netta"};
+    const dates::DrawDates& dates_;
+    const ticket::Result* result_ = nullptr;
+    struct Row {
+        std::uint32_t win, bet;
+    };
+    std::vector<Row> rows_;
+};
+
 FormVerifica::FormVerifica(UiServices& ui, QWidget* parent)
     : ArchiveWindow(ui, QStringLiteral("Verifica giocata"), parent)
-    , result_(new QStandardItemModel(0, 8, this)) {
+    , result_(new WinsTable(dates(), this)) {
     setObjectName(QStringLiteral("FormVerifica"));
     setAccessibleName(QStringLiteral("Verifica giocata"));
 
@@ -109,9 +185,9 @@ void FormVerifica::createNumbers() {
     numbers_ = new QLineEdit(this);
     numbers_->setObjectName(QStringLiteral("Numeri"));
     numbers_->setAccessibleName(QStringLiteral("Numeri giocati"));
-    numbers_->setPlaceholderText(QStringLiteral("da 1 a %1 numeri, separati da spazi o virgole").arg(ticket::kMaxNumbers));
+    numbers_->setPlaceholderText(
+        QStringLiteral("da 1 a %1 numeri, separati da spazi o virgole").arg(ticket::kMaxNumbers));
     numbersError_ = faultLabel(this, "ErroreNumeri");
-
 }
 
 QGridLayout* FormVerifica::createWheels() {
@@ -244,10 +320,6 @@ QPushButton* FormVerifica::createCheck() {
 
 // The wins, a row each, and what they come to.
 void FormVerifica::createResult() {
-    result_->setHorizontalHeaderLabels({QStringLiteral("Estrazione"), QStringLiteral("Data"),
-                                        QStringLiteral("Ruota"), QStringLiteral("Usciti"),
-                                        QStringLiteral("Sorte"), QStringLiteral("Vincita"),
-                                        QStringLiteral("Ritenuta"), QStringLiteral("Netta")});
     table_ = new QTableView(this);
     // Tab leaves the table; the arrows move within it.
     table_->setTabKeyNavigation(false);
@@ -561,13 +633,14 @@ void FormVerifica::Verifica_Click() {
              : from_->isChecked() ? static_cast<QWidget*>(first_)
                                   : static_cast<QWidget*>(lastCount_))
                 ->setFocus();
+        result_->show(nullptr);
         shown_.reset();
-        result_->removeRows(0, result_->rowCount());
         totals_->clear();
         notNumbers_->hide();
         return;
     }
     shownUndated_ = 0;
+    result_->show(nullptr); // it shows the result about to be replaced
     if (byDate_->isChecked()) {
         const stats::DatedDraws chosen = chosenDays();
         shownUndated_ = chosen.undatedLeftOut;
@@ -580,26 +653,7 @@ void FormVerifica::Verifica_Click() {
 }
 
 void FormVerifica::showResult(const ticket::Result& r) {
-    result_->removeRows(0, result_->rowCount());
-    for (const ticket::WheelWin& win : r.wins)
-        for (const ticket::BetWin& bet : win.bets) {
-            QList<QStandardItem*> row;
-            const std::optional<dates::Day> day = dates().day(win.draw);
-            row << new QStandardItem(QString::number(win.draw))
-                << new QStandardItem(day ? dayText(*day) : QString())
-                << new QStandardItem(wheelText(win.wheel)) << new QStandardItem(outText(win.out))
-                << new QStandardItem(
-                       bet.combinations > 1
-                           ? QStringLiteral("%1 x%2").arg(betName(bet.bet)).arg(bet.combinations)
-                           : betName(bet.bet))
-                << new QStandardItem(euroText(bet.cents))
-                << new QStandardItem(win.withholdingPerMille ? euroText(bet.withheld) : QString())
-                << new QStandardItem(win.withholdingPerMille ? euroText(bet.cents - bet.withheld)
-                                                             : QString());
-            for (const int right : {0, 5, 6, 7})
-                row[right]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            result_->appendRow(row);
-        }
+    result_->show(&r);
     table_->resizeColumnsToContents();
     // The stakes as they were read and used, whatever form they were typed in.
     QStringList stakes;

@@ -18,8 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QStandardItemModel;
 class QTableView;
+class WinsTable;
 
 // "Verifica giocata": what a ticket (numbers, wheels, bets, a stake on each) would have won over a
 // range of the current archive's draws: the last N, N from the K-th, or the dated ones between
@@ -87,7 +87,7 @@ private:
     QLabel* betsError_;
     QLabel* stakeError_;
     QLabel* rangeError_;
-    QStandardItemModel* result_;
+    WinsTable* result_;
     QTableView* table_;
     QLabel* totals_;
     QLabel* notNumbers_;
