@@ -152,14 +152,19 @@ TEST_F(ArchiveToolRun, AKilledImportNeverLeavesTheArchiveMissing) {
     ASSERT_EQ(datesOf(a).back(), days.back());
     std::mt19937 random(20261225);
     int unchanged = 0, whole = 0;
-    for (int i = 0; i < 40; ++i) {
+    // How far past the first import's time the kills reach: widened while none got through, as
+    // on a loaded machine (or under Wine, where starting a process takes its own time).
+    long long reach = took.count() * 3 / 2;
+    for (int i = 0; i < 40 || ((unchanged == 0 || whole == 0) && i < 120); ++i) {
+        if (i % 10 == 9 && whole == 0)
+            reach *= 2;
         writeBytes(a, old);
         const auto start = std::chrono::steady_clock::now();
         Spawned import({DRUMO_ARCHIVE, "import", "--all", DRUMO_HISTORY, a},
                        SpawnOutput{dir.file("run.out"), dir.file("run.err")});
         // Most kills late, where the new archive is put in place; the imports after a killed
         // one also check what it left, and take longer than the first.
-        const auto at = took.count() / 2 + random() % (took.count() * 3 / 2 + 1);
+        const auto at = took.count() / 2 + static_cast<long long>(random() % (reach + 1));
         std::this_thread::sleep_until(start + std::chrono::microseconds(at));
         import.kill();
         import.wait();
