@@ -20,8 +20,6 @@ std::string nationalText(const National& national) {
     return text;
 }
 
-// The line's fields before its check, as written.
-
 std::uint64_t checkOf(std::uint64_t chain, std::string_view fields) {
     return archive::hashBytes(archive::hashWord(kChainStart, chain), fields);
 }
@@ -111,13 +109,6 @@ std::optional<Day> parseDay(std::string_view text) {
     if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
         return std::nullopt;
     return Day{year * 10000 + month * 100 + day};
-}
-
-std::uint64_t drawHash(const std::array<archive::RecordView, archive::kRecordsPerDraw>& draw) {
-    DrawHasher hasher;
-    for (const archive::RecordView& record : draw)
-        hasher.add(record);
-    return hasher.drawHash();
 }
 
 std::string companionPath(const std::string& resolvedArchive) {
@@ -218,10 +209,7 @@ void DrawDates::add(const archive::RecordView& record) {
 }
 
 void DrawDates::add(const archive::Record& record) {
-    archive::RecordView view;
-    for (int f = 0; f < archive::kFieldsPerRecord; ++f)
-        view[f] = record[f];
-    add(view);
+    add(archive::viewOf(record));
 }
 
 bool DrawDates::nextLine(std::string_view& line) {

@@ -50,9 +50,8 @@ inline bool hasNational(const National& n) {
     return n[0] != 0;
 }
 
-// The identity of a draw's values, as read (each record's recordIdentity, in order), and of a
-// whole archive up to a draw.
-std::uint64_t drawHash(const std::array<archive::RecordView, archive::kRecordsPerDraw>& draw);
+// The identity of a whole archive up to a draw: each draw's (DrawHasher's, of its records'
+// recordIdentity in order) chained on from kChainStart.
 inline constexpr std::uint64_t kChainStart = archive::kHashSeed;
 constexpr std::uint64_t chainAfter(std::uint64_t chain, std::uint64_t drawHash) {
     return archive::hashWord(chain, drawHash);

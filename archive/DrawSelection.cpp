@@ -52,8 +52,6 @@ Figures readFigures(const std::string& path, const Options& options, const DrawR
                 // Only whole draws have a date.
                 if (records < archive::kRecordsPerDraw || !between.take(dates.day(d)))
                     return;
-                figures.firstTaken = figures.taken++ == 0 ? d : figures.firstTaken;
-                figures.lastTaken = d;
                 figures.takenDraws.push_back(d);
             }
             if (range.lastDraws == 0)
@@ -67,7 +65,7 @@ Figures readFigures(const std::string& path, const Options& options, const DrawR
         figures.statistics = builder.finish();
         figures.statistics.records = figures.reading.records;
         figures.statistics.firstDraw =
-            range.byDate() ? (figures.taken > 0 ? figures.firstTaken : figures.draws + 1) : 1;
+            range.byDate() ? (figures.taken() > 0 ? figures.firstTaken() : figures.draws + 1) : 1;
     }
     figures.undatedLeftOut = between.undatedLeftOut();
     if (figures.reading.failure) {

@@ -56,9 +56,13 @@ struct Figures {
     Reading reading;
     // The archive's draws, a partial last one included.
     std::uint64_t draws = 0;
-    // By date: the draws taken, the first and the last of them, and the undated ones left out.
-    std::uint64_t taken = 0, firstTaken = 0, lastTaken = 0, undatedLeftOut = 0;
+    // By date: the draws taken, and the undated ones left out.
     std::vector<std::uint64_t> takenDraws;
+    std::uint64_t undatedLeftOut = 0;
+    std::uint64_t taken() const { return takenDraws.size(); }
+    // The first and the last draw taken; 0 for none.
+    std::uint64_t firstTaken() const { return takenDraws.empty() ? 0 : takenDraws.front(); }
+    std::uint64_t lastTaken() const { return takenDraws.empty() ? 0 : takenDraws.back(); }
 };
 
 // Reads the archive at `path` once, its records' values to `dates` and its draws' numbers to the

@@ -36,10 +36,7 @@ void DrawLog::add(const archive::RecordView& record) {
 }
 
 void DrawLog::add(const archive::Record& record) {
-    archive::RecordView view;
-    for (int f = 0; f < archive::kFieldsPerRecord; ++f)
-        view[f] = record[f];
-    add(view);
+    add(archive::viewOf(record));
 }
 
 Statistics DrawLog::statistics(const Options& options) const {

@@ -6,10 +6,7 @@
 namespace archive {
 
 void appendFormattedRecord(std::string& out, const Record& record) {
-    RecordView view;
-    for (int p = 0; p < kFieldsPerRecord; ++p)
-        view[p] = record[p];
-    appendFormattedRecord(out, view);
+    appendFormattedRecord(out, viewOf(record));
 }
 
 void appendFormattedRecord(std::string& out, const RecordView& record) {

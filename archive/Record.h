@@ -16,6 +16,13 @@ inline constexpr int kFieldsPerRecord = 5;
 inline constexpr int kRecordsPerDraw = 10;
 using Record = std::array<std::string, kFieldsPerRecord>;
 using RecordView = std::array<std::string_view, kFieldsPerRecord>;
+// A record's values as a view, valid while the record is.
+inline RecordView viewOf(const Record& record) {
+    RecordView view;
+    for (std::size_t f = 0; f < view.size(); ++f)
+        view[f] = record[f];
+    return view;
+}
 
 // The one error type of the archive layer; the command that catches it shows its own message.
 class Failure : public std::runtime_error {

@@ -150,9 +150,8 @@ Checker::Checker(const Ticket& ticket)
     std::sort(wheels_.begin(), wheels_.end());
 }
 
-std::uint16_t
-Checker::hitsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& values,
-                unsigned notNumbers) const {
+std::uint16_t Checker::hitsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& values,
+                              unsigned notNumbers) const {
     unsigned out = 0;
     for (std::size_t i = 0; i < ticket_.numbers.size(); ++i)
         if (std::find(values.begin(), values.end(), ticket_.numbers[i]) != values.end())
@@ -253,17 +252,12 @@ std::string numbersText(const std::vector<int>& out) {
     return text;
 }
 
-std::string_view wheelName(int wheel) {
-    return wheel == kNationalWheel ? stats::kNationalName
-                                   : archive::kWheelNames[static_cast<std::size_t>(wheel)];
-}
-
 void appendCsvRow(std::string& out, const WheelWin& win, const BetWin& bet, std::string_view day) {
     out += std::to_string(win.draw);
     out += ',';
     out += day;
     out += ',';
-    out += wheelName(win.wheel);
+    out += stats::wheelName(win.wheel);
     out += ',';
     out += numbersText(win.out);
     out += ',';

@@ -33,7 +33,7 @@
 // gross less it; where the rule is not known, the win is given gross only.
 namespace ticket {
 
-inline constexpr int kBets = 5; // estratto .. cinquina, bet k needing k numbers
+inline constexpr int kBets = 5;        // estratto .. cinquina, bet k needing k numbers
 inline constexpr int kMaxNumbers = 10; // each a lotto number, 1 to stats::kNumbers
 inline constexpr std::array<std::string_view, kBets> kBetNames = {"estratto", "ambo", "terno",
                                                                   "quaterna", "cinquina"};
@@ -212,8 +212,6 @@ Result check(const Ticket& ticket, const std::vector<std::uint64_t>& chosen,
 void appendCsvRow(std::string& out, const WheelWin& win, const BetWin& bet, std::string_view day);
 // The played numbers that came out, separated by blanks.
 std::string numbersText(const std::vector<int>& out);
-// A wheel a ticket plays, by name: Bari to Venezia, or Nazionale.
-std::string_view wheelName(int wheel);
 
 // "12.50": euros with two decimals and a point.
 std::string euros(std::int64_t cents);

@@ -136,7 +136,7 @@ TEST(Dates, TheHistoricDelaysEndOnTheirPublishedDays) {
         const stats::Figures figures =
             stats::readFigures(a, {false, c.b != 0, 0}, {0, std::nullopt, before}, read);
         const stats::Statistics& s = figures.statistics;
-        EXPECT_EQ(figures.lastTaken, upTo.draws.back()) << c.day;
+        EXPECT_EQ(figures.lastTaken(), upTo.draws.back()) << c.day;
         const std::uint64_t delay = c.b == 0 ? s.wheels[static_cast<std::size_t>(c.wheel)]
                                                    .numbers[static_cast<std::size_t>(c.a)]
                                                    .currentDelay

@@ -13,10 +13,6 @@
 namespace tool {
 namespace {
 
-std::string wheelName(int wheel) {
-    return std::string(wheel == groups::kNational ? stats::kNationalName : stats::wheelName(wheel));
-}
-
 // A group's name inside JSON quotes: the names are letters, digits, blanks and "-".
 std::string jsonText(const std::string& text) {
     return "\"" + text + "\"";
@@ -70,7 +66,7 @@ int groupStatistics(const StatsRequest& request, const std::vector<groups::Group
     for (int w = 0; w < groups::kFigureWheels; ++w) {
         if (request.wheel && *request.wheel != w)
             continue;
-        const std::string name = wheelName(w);
+        const std::string name(stats::wheelName(w));
         const std::uint64_t draws = figures.draws[static_cast<std::size_t>(w)];
         if (request.format == Format::Text)
             out << name << " (" << draws << " draws)\n"

@@ -117,16 +117,16 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         text.append(" to ").append(std::to_string(read.draws)).append("\n");
     }
     if (request.format == Format::Text && byDate) {
-        text.append(std::to_string(read.taken)).append(" dated draws");
+        text.append(std::to_string(read.taken())).append(" dated draws");
         if (request.since)
             text.append(" from ").append(request.since->text());
         if (request.until)
             text.append(" to ").append(request.until->text());
-        if (read.taken > 0)
+        if (read.taken() > 0)
             text.append(": draws ")
-                .append(std::to_string(read.firstTaken))
+                .append(std::to_string(read.firstTaken()))
                 .append(" to ")
-                .append(std::to_string(read.lastTaken));
+                .append(std::to_string(read.lastTaken()));
         text.append("; ").append(std::to_string(read.undatedLeftOut));
         text.append(" draws without a date, which may lie in that range, left out\n");
     }

@@ -146,7 +146,7 @@ int checkTicket(const std::string& archive, const ticket::Ticket& ticket,
             kept.hits[i], d, ticket::withholdingPerMille(dates.day(d)),
             [&](const ticket::WheelWin& win) {
                 const std::string day = dayOf(win.draw);
-                const std::string wheel(ticket::wheelName(win.wheel));
+                const std::string wheel(stats::wheelName(win.wheel));
                 for (const ticket::BetWin& bet : win.bets) {
                     const std::string betName(
                         ticket::kBetNames[static_cast<std::size_t>(bet.bet - 1)]);
