@@ -249,6 +249,12 @@ void copyFile(const std::string& from, const std::string& to) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The archive a year behind, and its companion, as the import is to find them.
+void restoreCopy(const ImportInputs& inputs) {
+    copyFile(inputs.archive, inputs.copy);
+    copyFile(dates::companionPath(inputs.archive), dates::companionPath(inputs.copy));
+}
+
 // Reads the history and copies the archive and its companion, each copy on disk: what any
 // update must do at the least.
 void importFloor(const ImportInputs& inputs) {
@@ -274,18 +280,14 @@ void BM_ImportUpdate(benchmark::State& state) {
     const std::vector<std::string> command{"import", inputs.history, inputs.copy};
     timeInTurns(
         state, [&] { importFloor(inputs); }, [&] { runTool(command); },
-        [&] {
-            copyFile(inputs.archive, inputs.copy);
-            copyFile(dates::companionPath(inputs.archive), dates::companionPath(inputs.copy));
-        });
+        [&] { restoreCopy(inputs); });
 }
 BENCHMARK(BM_ImportUpdate)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The weekly refresh that finds nothing new, against `check` of the same archive, in turns.
 void BM_ImportNothingNew(benchmark::State& state) {
     const ImportInputs& inputs = importInputs(static_cast<int>(state.range(0)));
-    copyFile(inputs.archive, inputs.copy);
-    copyFile(dates::companionPath(inputs.archive), dates::companionPath(inputs.copy));
+    restoreCopy(inputs);
     runTool({"import", inputs.history, inputs.copy});
     timeInTurns(
         state,
@@ -304,8 +306,7 @@ void BM_ImportMemory(benchmark::State& state) {
     const bool standardInput = state.range(0) != 0;
     long peak = 0;
     for (auto _ : state) {
-        copyFile(inputs.archive, inputs.copy);
-        copyFile(dates::companionPath(inputs.archive), dates::companionPath(inputs.copy));
+        restoreCopy(inputs);
         const Process done = standardInput
                                  ? runProcess({"import", "-", inputs.copy}, inputs.history, true)
                                  : runProcess({"import", inputs.history, inputs.copy}, {}, true);

@@ -1,7 +1,6 @@
 // The load command into the five columns, offscreen, from the click until the columns are drawn
 // again; beside it the same rows put into list widgets one addItem at a time. Then the cost of
 // clearing the columns and of scrolling one to its last row, and the columns' memory per row.
-#include "ArchiveReader.h"
 #include "BenchInputs.h"
 #include "Form1Harness.h"
 
@@ -69,11 +68,8 @@ BENCHMARK(BM_LoadCommand)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecon
 void BM_BareReader(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
     const std::string& path = BenchInputs::get().archive(times);
-    for (auto _ : state) {
-        archive::ArchiveReader reader(path);
-        while (!reader.atEnd())
-            benchmark::DoNotOptimize(reader.readRecordView());
-    }
+    for (auto _ : state)
+        bareRead(path);
 }
 BENCHMARK(BM_BareReader)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCommand)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,9 +2,7 @@
 #include "Ticket.h"
 #include "ArchiveDraws.h"
 
-#include "ArchiveReader.h"
 #include "DrawSelection.h"
-#include "HistoryImport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -136,9 +134,7 @@ protected:
         }
         writeBytes(dir.file("h.txt"), text);
         const std::string a = dir.file("a.txt");
-        ASSERT_EQ(archive::importHistory({dir.file("h.txt"), a, "", false, {}}).outcome,
-                  archive::ImportResult::Outcome::Imported);
-        readArchive(a, dates, log);
+        ASSERT_TRUE(importAndRead(dir.file("h.txt"), a, dates, log));
     }
     TempDir dir;
     dates::DrawDates dates;
@@ -212,8 +208,8 @@ TEST(Ticket, APublishedWinWithThreeBetsInOneRun) {
 TEST(Ticket, ANumberTwiceInARecordComesOutOnce) {
     const stats::DrawLog log =
         drawsOf({draw({"1", "1", "33", "7", "8"}, {"2", "3", "4", "5", "6"})});
-    const ticket::Result r = ticket::check(played({1, 33, 45}, {0}, {1, 2}, 100), Range{0, 1}, log,
-                                           kUndated);
+    const ticket::Result r =
+        ticket::check(played({1, 33, 45}, {0}, {1, 2}, 100), Range{0, 1}, log, kUndated);
     ASSERT_EQ(r.wins.size(), 1u);
     EXPECT_EQ(r.wins[0].out, (std::vector<int>{1, 33}));
     ASSERT_EQ(r.wins[0].bets.size(), 2u);

@@ -214,9 +214,9 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
     for (int row = 0; std::getline(all, line); ++row)
         if (row % 90 == 0)
             wheels.push_back(line.substr(0, line.find(',')));
-    EXPECT_EQ(wheels, (std::vector<std::string>{"Bari", "Cagliari", "Firenze", "Genova", "Milano",
-                                                "Napoli", "Palermo", "Roma", "Torino", "Venezia",
-                                                "Nazionale"}));
+    EXPECT_EQ(wheels,
+              (std::vector<std::string>{"Bari", "Cagliari", "Firenze", "Genova", "Milano", "Napoli",
+                                        "Palermo", "Roma", "Torino", "Venezia", "Nazionale"}));
 
     const ToolRun json = tool({"stats", archive, "--wheel", "Bari", "--format", "json"});
     ASSERT_EQ(json.code, 0) << json.err;
@@ -407,7 +407,6 @@ TEST_F(ArchiveTool, TicketSaysWhatItWouldHaveWon) {
         << huge.err;
 }
 
-// A report that cannot be written does not make an import that happened look failed.
 // A stake on each bet, as a slip takes them, and the national wheel, drawn in the first draw
 // only; one draw's wins are paid up to the cap, and the net follows the day's withholding.
 TEST_F(ArchiveTool, TicketTakesAStakeOnEachBetAndTheNationalWheel) {
@@ -436,6 +435,7 @@ TEST_F(ArchiveTool, TicketTakesAStakeOnEachBetAndTheNationalWheel) {
         << text.out;
 }
 
+// A report that cannot be written does not make an import that happened look failed.
 TEST_F(ArchiveTool, AnImportWhoseReportCannotBeWrittenSaysItHappened) {
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
