@@ -53,14 +53,6 @@ QString notANumber(const QString& typed) {
     return QStringLiteral("\"%1\" non \u00e8 un numero da 1 a %2").arg(typed).arg(stats::kNumbers);
 }
 
-// A wheel played, the national one among them.
-QString wheelText(int wheel) {
-    return wheel == ticket::kNationalWheel
-               ? QString::fromLatin1(stats::kNationalName.data(),
-                                     static_cast<qsizetype>(stats::kNationalName.size()))
-               : StatisticsModel::wheelName(wheel);
-}
-
 // Why a stake as typed is not taken.
 QString stakeFault(money::Fault fault, const QString& typed) {
     switch (fault) {
@@ -138,7 +130,7 @@ public:
             return day ? dayText(*day) : QString();
         }
         case 2:
-            return wheelText(win.wheel);
+            return StatisticsModel::wheelName(win.wheel);
         case 3:
             return outText(win.out);
         case 4:
@@ -521,6 +513,7 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
     if (national_->isChecked())
         t.wheels.push_back(ticket::kNationalWheel);
     QStringList wheelsWhy, betsWhy, stakeWhy;
+    QWidget* firstWrongStake = nullptr;
     for (int b = 1; b <= ticket::kBets; ++b) {
         if (!bets_[static_cast<std::size_t>(b - 1)]->isChecked())
             continue;
@@ -529,6 +522,8 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
         const money::Typed stake = money::typedEuros(typed.toStdString(), ticket::kMaxStakeCents);
         t.stakeCents[static_cast<std::size_t>(b - 1)] = stake.cents;
         if (stake.fault) {
+            if (!firstWrongStake)
+                firstWrongStake = stakes_[static_cast<std::size_t>(b - 1)];
             // "Ambo: la posta va da ...": which bet's stake, then why.
             QString why = stakeFault(*stake.fault, typed.trimmed());
             why[0] = why[0].toLower();
@@ -583,14 +578,8 @@ std::optional<ticket::Ticket> FormVerifica::readTicket() {
         betBoxes << box;
     sayFault(betsError_, betBoxes, betsWhy.join(separator));
     QList<QWidget*> stakeFields;
-    QWidget* firstWrongStake = nullptr;
-    for (int b = 1; b <= ticket::kBets; ++b) {
-        QLineEdit* field = stakes_[static_cast<std::size_t>(b - 1)];
+    for (QLineEdit* field : stakes_)
         stakeFields << field;
-        if (!firstWrongStake && field->isEnabled() &&
-            money::typedEuros(field->text().toStdString(), ticket::kMaxStakeCents).fault)
-            firstWrongStake = field;
-    }
     sayFault(stakeError_, stakeFields, stakeWhy.join(separator));
     // The keyboard goes to the first field at fault, which a screen reader reads with its fault.
     const std::array<std::pair<QLabel*, QWidget*>, 4> fields{
@@ -715,7 +704,7 @@ std::optional<PrintedPage> FormVerifica::page() {
     page.title = QStringLiteral("Verifica giocata");
     QStringList wheels, bets;
     for (const int w : shownTicket_.wheels)
-        wheels << wheelText(w);
+        wheels << StatisticsModel::wheelName(w);
     for (const int bet : shownTicket_.bets)
         bets << QStringLiteral("%1 (%2)").arg(
             bets_[static_cast<std::size_t>(bet - 1)]->text(),

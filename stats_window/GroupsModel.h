@@ -29,8 +29,6 @@ public:
     void setOwn(std::optional<groups::Group> own);
     // Works out the figures if the draws or the set changed since they were.
     void refresh();
-    // Whether the figures must be worked out again before they are shown.
-    bool stale() const { return stale_; }
     // The table as CSV, ruota,gruppo,frequenza,ritardo_attuale,ritardo_massimo.
     QString csv() const;
 

@@ -70,11 +70,6 @@ QTextDocument* PrintedPage::document() const {
     return document;
 }
 
-QString PrintedPage::text() const {
-    const std::unique_ptr<QTextDocument> d(document());
-    return d->toPlainText();
-}
-
 int PrintedPage::pages() const {
     const std::unique_ptr<QTextDocument> d(document());
     // A4 less the margins, at 72 points to the inch as the document lays out.

@@ -24,8 +24,6 @@ struct PrintedPage {
     void takeTable(const QAbstractItemModel& model);
     // The page as a document, laid out on pages of the device it is printed on.
     QTextDocument* document() const;
-    // Its text alone, as it reads.
-    QString text() const;
     // How many pages it takes on an A4 page.
     int pages() const;
 };

@@ -50,10 +50,7 @@ std::string StatisticsModel::csvDay(std::optional<std::uint64_t> draw) const {
 QString StatisticsModel::wheelName(int wheel) {
     if (wheel == stats::kAllWheels)
         return QStringLiteral("Tutte le ruote");
-    if (wheel == stats::kNational)
-        return QString::fromLatin1(stats::kNationalName.data(),
-                                   static_cast<qsizetype>(stats::kNationalName.size()));
-    const std::string_view name = archive::kWheelNames[static_cast<std::size_t>(wheel)];
+    const std::string_view name = stats::wheelName(wheel);
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
