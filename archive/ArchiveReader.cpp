@@ -229,6 +229,7 @@ bool parseWrittenNumbers(const char*& p, const char* end,
         words[2] &= kLowBytes[std::min(length - 16, 8u)];
         words[3] &= kLowBytes[length > 24 ? length - 24 : 0];
         std::uint64_t hash = kHashSeed;
+#pragma GCC unroll 4
         for (const std::uint64_t word : words)
             hash = hashWord(hash, word);
         *identity = hashWord(hash, length);

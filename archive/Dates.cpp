@@ -244,6 +244,47 @@ bool DrawDates::nextLine(std::string_view& line) {
     }
 }
 
+// A line as appendCompanionLine writes it, for draw `draw`, with its check holding: read in one
+// pass, with no search for its end, as nearly every line is. False, with nothing consumed, for
+// anything else, which the general reading then takes.
+bool DrawDates::quickLine(std::uint64_t draw, Day& day, National& national) {
+    constexpr std::size_t kNumberDigits = std::numeric_limits<std::uint64_t>::digits10;
+    constexpr std::size_t kNationalLength = 14; // "90 90 90 90 90"
+    constexpr std::size_t kHalf = 8;            // of the check's digits
+    constexpr std::size_t kLongest = kNumberDigits + 1 + 10 + 1 + kNationalLength + 1 + 4 * kHalf;
+    if (text_.size() - at_ < kLongest)
+        return false;
+    const char* const line = text_.data() + at_;
+    std::size_t n = 0;
+    while (n <= kNumberDigits && line[n] >= '0' && line[n] <= '9')
+        ++n;
+    std::uint64_t number = 0;
+    if (line[n] != '\t' || !parseNumber(std::string_view(line, n), number) || number != draw)
+        return false;
+    // Each field made of digits, slashes, blanks or a dash: no line ends inside them.
+    const char* const date = line + n + 1;
+    const char* const numbers = date + 11;
+    std::size_t length = 0;
+    while (length <= kNationalLength && numbers[length] != '\t')
+        ++length;
+    const char* const digits = numbers + length + 1;
+    std::uint32_t high = 0, low = 0;
+    if (date[10] != '\t' || length > kNationalLength || digits[2 * kHalf] != '\n' ||
+        !parseNumber<16>(std::string_view(digits, kHalf), high) ||
+        !parseNumber<16>(std::string_view(digits + kHalf, kHalf), low))
+        return false;
+    const std::optional<Day> parsedDay = parseDay(std::string_view(date, 10));
+    const std::optional<National> parsedNational = parseNational(std::string_view(numbers, length));
+    const std::string_view fields(line, static_cast<std::size_t>(digits - 1 - line));
+    if (!parsedDay || !parsedNational ||
+        checkOf(hasher_.chain(), fields) != (std::uint64_t{high} << 32 | low))
+        return false;
+    day = *parsedDay;
+    national = *parsedNational;
+    at_ += static_cast<std::size_t>(digits + 2 * kHalf + 1 - line);
+    return true;
+}
+
 // The companion's lines come in the archive's order: those of earlier draws than this one (from
 // an edited or foreign companion) are passed over, a later one waits for its draw.
 void DrawDates::drawEnded() {
@@ -251,7 +292,7 @@ void DrawDates::drawEnded() {
     Day day;
     National national{};
     std::string_view line;
-    while (nextLine(line)) {
+    while (!quickLine(draw, day, national) && nextLine(line)) {
         const std::size_t lineEnd = at_ + line.size() + 1;
         const std::size_t tab = line.find('\t');
         std::uint64_t number = 0;

@@ -163,6 +163,7 @@ public:
 private:
     // The companion's next line, whole, from `at_`; false at its end.
     bool nextLine(std::string_view& line);
+    bool quickLine(std::uint64_t draw, Day& day, National& national);
     void drawEnded();
 
     FileOps* ops_ = nullptr;

@@ -90,6 +90,30 @@ TEST(Dates, ACompanionThatNoLongerMatchesItsDrawsGivesNoDateNeverAWrongOne) {
              writeBytes(resolved(a) + ".dates", edited);
          },
          {kDays[0], "-", kDays[2], kDays[3]}},
+        {"its checks in capitals, as an editor may leave them",
+         [&] {
+             std::string edited = companion;
+             for (std::size_t tab = 0; (tab = edited.find('\t', tab + 1)) != std::string::npos;)
+                 if (edited.find('\t', tab + 1) > edited.find('\n', tab))
+                     std::transform(edited.begin() + static_cast<std::ptrdiff_t>(tab),
+                                    edited.begin() + static_cast<std::ptrdiff_t>(tab) + 17,
+                                    edited.begin() + static_cast<std::ptrdiff_t>(tab), [](char c) {
+                                        return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c;
+                                    });
+             writeBytes(resolved(a) + ".dates", edited);
+         },
+         kDays},
+        {"its lines ending CR LF",
+         [&] {
+             std::string edited;
+             for (const char c : companion)
+                 edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             writeBytes(resolved(a) + ".dates", edited);
+         },
+         {"-", "-", "-", "-"}},
+        {"its last line without a line feed",
+         [&] { writeBytes(resolved(a) + ".dates", companion.substr(0, companion.size() - 1)); },
+         kDays},
         {"no companion",
          [&] { std::filesystem::remove(resolved(a) + ".dates"); },
          {"-", "-", "-", "-"}},
