@@ -36,30 +36,45 @@ std::optional<Place> Statistics::firstNotNumber() const {
     return first;
 }
 
-void appendCount(std::string& out, std::uint64_t value) {
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* p = end;
+namespace {
+
+// `value`'s digits, written back from `end`; where they start.
+char* digitsBefore(char* end, std::uint64_t value) {
     do {
-        *--p = static_cast<char>('0' + value % 10);
+        *--end = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
+    return end;
+}
+
+} // namespace
+
+void appendCount(std::string& out, std::uint64_t value) {
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    const char* const p = digitsBefore(end, value);
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
 void appendCsvRow(std::string& out, int wheel, int a, int b, std::uint64_t frequency,
                   std::uint64_t currentDelay, std::uint64_t maxDelay, std::string_view lastDay) {
     out += wheelName(wheel);
-    out += ',';
-    appendCount(out, static_cast<std::uint64_t>(a));
+    // The figures from the last back, into one buffer, appended at once: a pairs table has
+    // tens of thousands of rows, and a copy per figure was most of its writing.
+    char row[5 * 21];
+    char* const end = row + sizeof row;
+    char* p = end;
+    for (const std::uint64_t figure : {maxDelay, currentDelay, frequency}) {
+        p = digitsBefore(p, figure);
+        *--p = ',';
+    }
     if (b > 0) {
-        out += ',';
-        appendCount(out, static_cast<std::uint64_t>(b));
+        p = digitsBefore(p, static_cast<std::uint64_t>(b));
+        *--p = ',';
     }
-    for (const std::uint64_t figure : {frequency, currentDelay, maxDelay}) {
-        out += ',';
-        appendCount(out, figure);
-    }
+    p = digitsBefore(p, static_cast<std::uint64_t>(a));
+    *--p = ',';
+    out.append(p, static_cast<std::size_t>(end - p));
     out += ',';
     out += lastDay;
     out += '\n';
