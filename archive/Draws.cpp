@@ -3,8 +3,103 @@
 #include "StatisticsBuilder.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace stats {
+
+RecordBlocks::RecordBlocks(const std::string& path, bool identities, Ahead ahead)
+    : reader_(path)
+    , identities_(identities) {
+    ahead_ = ahead == Ahead::WhenLarge && reader_.fileSize() >= kAheadFromBytes;
+    blocks_.resize(ahead_ ? kBlocks : 1);
+    if (!ahead_)
+        return;
+    try {
+        thread_ = std::thread([this] { readAhead(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: read as asked, as for a small archive.
+        ahead_ = false;
+        blocks_.resize(1);
+    }
+}
+
+RecordBlocks::~RecordBlocks() {
+    if (!ahead_)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    freedOne_.notify_one();
+    thread_.join();
+}
+
+void RecordBlocks::fill(Block& block) {
+    block.count = 0;
+    try {
+        while (block.count < kBlockRecords && !reader_.atEnd()) {
+            ReadRecord& record = block.records[block.count];
+            record.identity = 0;
+            record.read = reader_.readRecordNumbers(
+                record.numbers,
+                identities_.load(std::memory_order_relaxed) ? &record.identity : nullptr);
+            record.ending = reader_.lastEnding();
+            ++block.count;
+        }
+        block.last = block.count < kBlockRecords || reader_.atEnd();
+    } catch (const archive::Failure& failure) {
+        block.failure = failure;
+        block.last = true;
+    } catch (...) {
+        block.error = std::current_exception();
+        block.last = true;
+    }
+}
+
+void RecordBlocks::readAhead() {
+    for (bool last = false; !last;) {
+        Block* block = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            freedOne_.wait(lock, [&] { return stop_ || filled_ - taken_ + holding_ < kBlocks; });
+            if (stop_)
+                return;
+            block = &blocks_[filled_ % kBlocks];
+        }
+        fill(*block);
+        last = block->last;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++filled_;
+        }
+        filledOne_.notify_one();
+    }
+}
+
+std::span<const ReadRecord> RecordBlocks::next() {
+    if (ended_)
+        return {};
+    Block* block = &blocks_.front();
+    if (ahead_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (holding_) {
+            holding_ = false;
+            freedOne_.notify_one();
+        }
+        filledOne_.wait(lock, [&] { return filled_ > taken_; });
+        block = &blocks_[taken_++ % kBlocks];
+        holding_ = true;
+    } else {
+        fill(*block);
+    }
+    if (block->last) {
+        ended_ = true;
+        if (block->error)
+            std::rethrow_exception(block->error);
+        failure_ = block->failure;
+    }
+    return {block->records.data(), block->count};
+}
 
 void DrawLog::pushWhole(const DrawNumbers& draw) {
     draws_.push_back(draw);

@@ -6,12 +6,19 @@
 #include "Statistics.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // An archive's draws as the figures and the ticket check see them, and the one reading of an
 // archive that gives them, with their dates: what the tool, the windows and the benchmarks all
@@ -41,6 +48,65 @@ struct Reading {
     std::optional<archive::Failure> failure;
 };
 
+// One record as the figures take it: its values' numbers (toNumbers), how it ended, and its
+// recordIdentity when it was asked for.
+struct ReadRecord {
+    std::array<std::uint8_t, archive::kFieldsPerRecord> numbers{};
+    archive::RecordNumbers read;
+    archive::RecordEnding ending = archive::RecordEnding::Terminated;
+    std::uint64_t identity = 0;
+};
+
+// An archive's records in order, a block at a time. An archive large enough to be worth it
+// is read ahead on a thread of its own, so that its next records are read while the figures
+// take these: on a machine of two cores or more, most of the reading is off the time a player
+// waits. Either way the same records, identities and failure, at the same place.
+class RecordBlocks {
+public:
+    enum class Ahead { WhenLarge, Never };
+    static constexpr std::uint64_t kAheadFromBytes = 1 << 20;
+    // Throws archive::Failure(Open) when the archive cannot be opened.
+    RecordBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge);
+    // Stops the reading ahead, if any, and waits for it.
+    ~RecordBlocks();
+    RecordBlocks(const RecordBlocks&) = delete;
+    RecordBlocks& operator=(const RecordBlocks&) = delete;
+
+    // The next records; none once they have all come, or a failure stopped them.
+    std::span<const ReadRecord> next();
+    // What stopped them before the archive's end, once next() gave none.
+    const std::optional<archive::Failure>& failure() const { return failure_; }
+    // Identities are needed no more: later records may come without them.
+    void dropIdentities() { identities_.store(false, std::memory_order_relaxed); }
+
+private:
+    static constexpr std::size_t kBlockRecords = 2048;
+    static constexpr std::size_t kBlocks = 4;
+    struct Block {
+        std::vector<ReadRecord> records = std::vector<ReadRecord>(kBlockRecords);
+        std::size_t count = 0;
+        bool last = false; // the archive's end, or its failure, follows these records
+        std::optional<archive::Failure> failure;
+        std::exception_ptr error; // anything else that went wrong in the reading
+    };
+    void fill(Block& block);
+    void readAhead();
+
+    archive::ArchiveReader reader_;
+    std::atomic<bool> identities_;
+    std::vector<Block> blocks_;
+    std::optional<archive::Failure> failure_;
+    bool ended_ = false;
+    // Reading ahead: blocks `taken_` to `filled_` - 1 wait, in turns around blocks_; the one
+    // before `taken_` is the consumer's until it asks for the next.
+    bool ahead_ = false;
+    std::size_t filled_ = 0, taken_ = 0;
+    bool holding_ = false, stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable filledOne_, freedOne_;
+    std::thread thread_;
+};
+
 // Reads the archive at `path` once: each record's numbers and identity straight from its bytes,
 // the identity to `dates`, and each draw to `take(const DrawNumbers&, std::uint64_t draw,
 // int records)` once `dates` has dated it, in archive order; a partial last draw (or one that a
@@ -48,8 +114,10 @@ struct Reading {
 // reading there. Throws archive::Failure(Open) when the archive cannot be opened; a later failure,
 // from the reading or from `take`, ends it and is returned.
 template <typename Take>
-Reading readDraws(const std::string& path, dates::DrawDates& dates, Take&& take) {
-    archive::ArchiveReader reader(path);
+Reading readDraws(const std::string& path, dates::DrawDates& dates, Take&& take,
+                  RecordBlocks::Ahead ahead = RecordBlocks::Ahead::WhenLarge) {
+    bool identities = dates.wantsIdentities();
+    RecordBlocks blocks(path, identities, ahead);
     Reading reading;
     DrawNumbers draw;
     std::uint64_t next = 1; // the archive draw being read
@@ -63,23 +131,32 @@ Reading readDraws(const std::string& path, dates::DrawDates& dates, Take&& take)
     };
     try {
         bool more = true;
-        while (more && !reader.atEnd()) {
-            if (records == 0)
-                draw = DrawNumbers{};
-            std::uint64_t identity = 0;
-            const archive::RecordNumbers read =
-                reader.readRecordNumbers(draw.numbers[static_cast<std::size_t>(records)],
-                                         dates.wantsIdentities() ? &identity : nullptr);
-            dates.add(identity);
-            draw.take(records, read);
-            ++reading.records;
-            if (++records < archive::kRecordsPerDraw)
-                continue;
-            records = 0;
-            more = give(archive::kRecordsPerDraw);
-            ++next;
+        archive::RecordEnding lastEnding = archive::RecordEnding::Terminated;
+        for (std::span<const ReadRecord> block; more && !(block = blocks.next()).empty();) {
+            for (const ReadRecord& record : block) {
+                if (records == 0)
+                    draw = DrawNumbers{};
+                dates.add(record.identity);
+                if (identities && !dates.wantsIdentities()) {
+                    identities = false;
+                    blocks.dropIdentities();
+                }
+                draw.numbers[static_cast<std::size_t>(records)] = record.numbers;
+                draw.take(records, record.read);
+                lastEnding = record.ending;
+                ++reading.records;
+                if (++records < archive::kRecordsPerDraw)
+                    continue;
+                records = 0;
+                more = give(archive::kRecordsPerDraw);
+                ++next;
+                if (!more)
+                    break;
+            }
         }
-        reading.lastEnding = reader.lastEnding();
+        if (more && blocks.failure())
+            throw *blocks.failure();
+        reading.lastEnding = lastEnding;
         if (more && records > 0)
             give(std::exchange(records, 0));
     } catch (const archive::Failure& failure) {

@@ -1,0 +1,91 @@
+// An archive's draws as the figures read them: read ahead on a thread of their own for a large
+// archive, they are the very draws, dates and failures of a reading as asked.
+#include "Draws.h"
+#include "Dates.h"
+#include "HistoryImport.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+// Everything a reading gives, in a form to compare.
+std::string readingOf(const std::string& path, stats::RecordBlocks::Ahead ahead,
+                      std::uint64_t stopAfter = 0) {
+    dates::DrawDates dates(archive::FileOps::native().resolve(path));
+    std::ostringstream out;
+    const stats::Reading reading = stats::readDraws(
+        path, dates,
+        [&](const stats::DrawNumbers& draw, std::uint64_t d, int records) {
+            out << d << ':' << records << ':' << draw.counted;
+            for (int w = 0; w < records; ++w) {
+                out << ' ' << int{draw.notNumbers[static_cast<std::size_t>(w)]};
+                for (const std::uint8_t n : draw.numbers[static_cast<std::size_t>(w)])
+                    out << ',' << int{n};
+            }
+            if (const std::optional<dates::Day> day = dates.day(d))
+                out << ' ' << day->text();
+            out << '\n';
+            return stopAfter == 0 || d < stopAfter;
+        },
+        ahead);
+    out << "records " << reading.records << " ending " << static_cast<int>(reading.lastEnding)
+        << " dated " << dates.dated();
+    if (reading.failure)
+        out << " failure " << reading.failure->what() << " at " << reading.failure->offset();
+    return out.str();
+}
+
+TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
+    TempDir dir;
+    const std::string dated = dir.file("dated.txt");
+    ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, dated, "", false, {}}).outcome,
+              archive::ImportResult::Outcome::Imported);
+    const std::string whole = readBytes(dated);
+    const std::string companion = readBytes(archive::FileOps::native().resolve(dated) + ".dates");
+    ASSERT_GE(whole.size(), stats::RecordBlocks::kAheadFromBytes);
+    const auto draws = static_cast<std::uint64_t>(std::count(whole.begin(), whole.end(), '\n') /
+                                                  archive::kRecordsPerDraw);
+    // Records the quick reading declines, among those it takes.
+    std::string odd;
+    for (const char* record :
+         {"\"05\",\" 7 \",\"\",\"91\",\"x\"\r\n", "1,2,3,4,5\n",
+          "\"1\"\"\",\"2\",\"3\",\"4\",\"5\"\r\n", "\"\",\"\",\"\",\"\",\"\"\r\n"})
+        odd += record;
+    struct Case {
+        const char* name;
+        std::string archive;
+        bool withCompanion;
+        std::uint64_t stopAfter;
+    };
+    const std::vector<Case> cases = {
+        {"whole draws, dated", whole, true, 0},
+        {"draws typed after the dated ones", whole + whole.substr(0, 300'000), true, 0},
+        {"a partial last draw", whole.substr(0, whole.size() - 3 * 26), true, 0},
+        {"records of every form", whole + odd + whole.substr(0, 200'000) + odd, false, 0},
+        {"an end inside a record", whole + "\"1\",\"2\",", true, 0},
+        {"an end inside a quoted value", whole + "\"1\",\"2", false, 0},
+        {"no line end at the end", whole + "\"1\",\"2\",\"3\",\"4\",\"5\"", false, 0},
+        {"a reading stopped by its taker", whole, true, 4'321},
+        {"a reading stopped on its last draw", whole, true, draws},
+        {"an empty archive", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("a.txt");
+        writeBytes(path, c.archive);
+        const std::string companionPath = archive::FileOps::native().resolve(path) + ".dates";
+        std::remove(companionPath.c_str());
+        if (c.withCompanion)
+            writeBytes(companionPath, companion);
+        const std::string asked = readingOf(path, stats::RecordBlocks::Ahead::Never, c.stopAfter);
+        EXPECT_EQ(readingOf(path, stats::RecordBlocks::Ahead::WhenLarge, c.stopAfter), asked)
+            << c.name;
+        EXPECT_NE(asked.find("records"), std::string::npos) << c.name;
+    }
+}
+
+} // namespace
