@@ -80,7 +80,7 @@ public:
     void dropIdentities() { identities_.store(false, std::memory_order_relaxed); }
 
 private:
-    static constexpr std::size_t kBlockRecords = 2048;
+    static constexpr std::size_t kBlockRecords = 8192;
     static constexpr std::size_t kBlocks = 4;
     struct Block {
         std::vector<ReadRecord> records = std::vector<ReadRecord>(kBlockRecords);
