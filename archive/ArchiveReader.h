@@ -12,7 +12,7 @@
 namespace archive {
 
 // How a record read ends. Only the last record of a file can end other than Terminated.
-enum class RecordEnding {
+enum class RecordEnding : std::uint8_t {
     Terminated, // by its line end (or a comma), as every record the writer writes
     NoLineEnd,  // by the end of the data, just after a value
     OpenQuote,  // by the end of the data inside a quoted value, which took the rest of it

@@ -72,6 +72,12 @@ public:
         return true;
     }
     bool add(const archive::RecordView& record) { return add(archive::recordIdentity(record)); }
+    // A whole draw at once, by the hash of its records, between whole draws.
+    void addDraw(std::uint64_t drawHash) {
+        drawHash_ = drawHash;
+        chain_ = chainAfter(chain_, drawHash_);
+        ++draws_;
+    }
     std::uint64_t drawHash() const { return drawHash_; }
     std::uint64_t chain() const { return chain_; }
     std::uint64_t draws() const { return draws_; }
@@ -147,6 +153,15 @@ public:
             openRecords_ = 0;
             ++draws_;
         }
+    }
+    // A whole draw by DrawHasher's hash of its records (add() of each of them, at once), as a
+    // reader ahead works it out; only between whole draws.
+    void addDraw(std::uint64_t drawHash) {
+        if (wantsIdentities()) {
+            hasher_.addDraw(drawHash);
+            drawEnded();
+        }
+        ++draws_;
     }
     // Whether the records still need their identities: not past the companion's last line, nor
     // without a companion, where the draws are only counted.

@@ -7,7 +7,7 @@
 
 namespace stats {
 
-RecordBlocks::RecordBlocks(const std::string& path, bool identities, Ahead ahead)
+DrawBlocks::DrawBlocks(const std::string& path, bool identities, Ahead ahead)
     : reader_(path)
     , identities_(identities) {
     ahead_ = ahead == Ahead::WhenLarge && reader_.fileSize() >= kAheadFromBytes;
@@ -23,7 +23,7 @@ RecordBlocks::RecordBlocks(const std::string& path, bool identities, Ahead ahead
     }
 }
 
-RecordBlocks::~RecordBlocks() {
+DrawBlocks::~DrawBlocks() {
     if (!ahead_)
         return;
     {
@@ -34,29 +34,45 @@ RecordBlocks::~RecordBlocks() {
     thread_.join();
 }
 
-void RecordBlocks::fill(Block& block) {
+// Whole draws into the block until it is full or the archive ends; at the end, what is left
+// of the draw being read, and what stopped the reading, go to the tail.
+void DrawBlocks::fill(Block& block) {
     block.count = 0;
     try {
-        while (block.count < kBlockRecords && !reader_.atEnd()) {
-            ReadRecord& record = block.records[block.count];
-            record.identity = 0;
-            record.read = reader_.readRecordNumbers(
-                record.numbers,
-                identities_.load(std::memory_order_relaxed) ? &record.identity : nullptr);
-            record.ending = reader_.lastEnding();
-            ++block.count;
+        while (block.count < kBlockDraws && !reader_.atEnd()) {
+            const auto r = static_cast<std::size_t>(open_.records);
+            if (r == 0)
+                open_.draw = DrawNumbers{};
+            std::uint64_t& identity = open_.identities[r];
+            identity = 0;
+            open_.draw.take(open_.records,
+                            reader_.readRecordNumbers(
+                                open_.draw.numbers[r],
+                                identities_.load(std::memory_order_relaxed) ? &identity : nullptr));
+            hasher_.add(identity);
+            if (++open_.records < archive::kRecordsPerDraw)
+                continue;
+            open_.records = 0;
+            ReadDraw& read = block.draws[block.count++];
+            read.draw = open_.draw;
+            read.ending = reader_.lastEnding();
+            read.hash = hasher_.drawHash();
         }
-        block.last = block.count < kBlockRecords || reader_.atEnd();
+        block.last = reader_.atEnd();
     } catch (const archive::Failure& failure) {
-        block.failure = failure;
+        open_.failure = failure;
         block.last = true;
     } catch (...) {
         block.error = std::current_exception();
         block.last = true;
     }
+    if (block.last) {
+        open_.ending = reader_.lastEnding();
+        tail_ = open_;
+    }
 }
 
-void RecordBlocks::readAhead() {
+void DrawBlocks::readAhead() {
     for (bool last = false; !last;) {
         Block* block = nullptr;
         {
@@ -76,7 +92,7 @@ void RecordBlocks::readAhead() {
     }
 }
 
-std::span<const ReadRecord> RecordBlocks::next() {
+std::span<const ReadDraw> DrawBlocks::next() {
     if (ended_)
         return {};
     Block* block = &blocks_.front();
@@ -96,9 +112,8 @@ std::span<const ReadRecord> RecordBlocks::next() {
         ended_ = true;
         if (block->error)
             std::rethrow_exception(block->error);
-        failure_ = block->failure;
     }
-    return {block->records.data(), block->count};
+    return {block->draws.data(), block->count};
 }
 
 void DrawLog::pushWhole(const DrawNumbers& draw) {

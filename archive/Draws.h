@@ -48,46 +48,54 @@ struct Reading {
     std::optional<archive::Failure> failure;
 };
 
-// One record as the figures take it: its values' numbers (toNumbers), how it ended, and its
-// recordIdentity when it was asked for.
-struct ReadRecord {
-    std::array<std::uint8_t, archive::kFieldsPerRecord> numbers{};
-    archive::RecordNumbers read;
+// A whole draw as read: its numbers, how its last record ended, and DrawHasher's hash of its
+// records' identities when they were asked for.
+struct ReadDraw {
+    DrawNumbers draw;
     archive::RecordEnding ending = archive::RecordEnding::Terminated;
-    std::uint64_t identity = 0;
+    std::uint64_t hash = 0;
 };
 
-// An archive's records in order, a block at a time. An archive large enough to be worth it
-// is read ahead on a thread of its own, so that its next records are read while the figures
-// take these: on a machine of two cores or more, most of the reading is off the time a player
-// waits. Either way the same records, identities and failure, at the same place.
-class RecordBlocks {
+// What follows an archive's whole draws: the records of a partial last draw, with their
+// identities, and what stopped the reading before the archive's end, if anything.
+struct ReadTail {
+    DrawNumbers draw;
+    int records = 0;
+    std::array<std::uint64_t, archive::kRecordsPerDraw> identities{};
+    archive::RecordEnding ending = archive::RecordEnding::Terminated; // of its last record
+    std::optional<archive::Failure> failure;
+};
+
+// An archive's draws in order, a block at a time, then its tail. An archive large enough to be
+// worth it is read ahead on a thread of its own, so that its next draws are read while the
+// figures take these: on a machine of two cores or more, most of the reading is off the time a
+// player waits. Either way the same draws, identities and failure, at the same place.
+class DrawBlocks {
 public:
     enum class Ahead { WhenLarge, Never };
     static constexpr std::uint64_t kAheadFromBytes = 1 << 20;
     // Throws archive::Failure(Open) when the archive cannot be opened.
-    RecordBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge);
+    DrawBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge);
     // Stops the reading ahead, if any, and waits for it.
-    ~RecordBlocks();
-    RecordBlocks(const RecordBlocks&) = delete;
-    RecordBlocks& operator=(const RecordBlocks&) = delete;
+    ~DrawBlocks();
+    DrawBlocks(const DrawBlocks&) = delete;
+    DrawBlocks& operator=(const DrawBlocks&) = delete;
 
-    // The next records; none once they have all come, or a failure stopped them.
-    std::span<const ReadRecord> next();
-    // What stopped them before the archive's end, once next() gave none.
-    const std::optional<archive::Failure>& failure() const { return failure_; }
-    // Identities are needed no more: later records may come without them.
+    // The next whole draws; none once they have all come.
+    std::span<const ReadDraw> next();
+    // What follows them, once next() gave none.
+    const ReadTail& tail() const { return tail_; }
+    // Identities are needed no more: later draws may come without them.
     void dropIdentities() { identities_.store(false, std::memory_order_relaxed); }
 
 private:
-    static constexpr std::size_t kBlockRecords = 8192;
+    static constexpr std::size_t kBlockDraws = 1024;
     static constexpr std::size_t kBlocks = 4;
     struct Block {
-        std::vector<ReadRecord> records = std::vector<ReadRecord>(kBlockRecords);
+        std::vector<ReadDraw> draws = std::vector<ReadDraw>(kBlockDraws);
         std::size_t count = 0;
-        bool last = false; // the archive's end, or its failure, follows these records
-        std::optional<archive::Failure> failure;
-        std::exception_ptr error; // anything else that went wrong in the reading
+        bool last = false;        // the tail follows these draws
+        std::exception_ptr error; // what went wrong in the reading, but a Failure
     };
     void fill(Block& block);
     void readAhead();
@@ -95,10 +103,13 @@ private:
     archive::ArchiveReader reader_;
     std::atomic<bool> identities_;
     std::vector<Block> blocks_;
-    std::optional<archive::Failure> failure_;
+    // The draw being read, and its records' identities, until it is whole; then the tail.
+    ReadTail open_;
+    dates::DrawHasher hasher_;
+    ReadTail tail_;
     bool ended_ = false;
     // Reading ahead: blocks `taken_` to `filled_` - 1 wait, in turns around blocks_; the one
-    // before `taken_` is the consumer's until it asks for the next.
+    // before `taken_` is the consumer's while `holding_`, until it asks for the next.
     bool ahead_ = false;
     std::size_t filled_ = 0, taken_ = 0;
     bool holding_ = false, stop_ = false;
@@ -115,55 +126,56 @@ private:
 // from the reading or from `take`, ends it and is returned.
 template <typename Take>
 Reading readDraws(const std::string& path, dates::DrawDates& dates, Take&& take,
-                  RecordBlocks::Ahead ahead = RecordBlocks::Ahead::WhenLarge) {
+                  DrawBlocks::Ahead ahead = DrawBlocks::Ahead::WhenLarge) {
     bool identities = dates.wantsIdentities();
-    RecordBlocks blocks(path, identities, ahead);
+    DrawBlocks blocks(path, identities, ahead);
     Reading reading;
-    DrawNumbers draw;
     std::uint64_t next = 1; // the archive draw being read
-    int records = 0;        // of it, so far
-    const auto give = [&](int r) {
-        using Returns = decltype(take(std::as_const(draw), next, r));
+    const auto give = [&](const DrawNumbers& draw, int records) {
+        using Returns = decltype(take(draw, next, records));
         if constexpr (std::is_same_v<Returns, bool>)
-            return take(std::as_const(draw), next, r);
+            return take(draw, next, records);
         else
-            return take(std::as_const(draw), next, r), true;
+            return take(draw, next, records), true;
     };
+    int partial = 0; // records of a partial last draw not yet taken
     try {
         bool more = true;
         archive::RecordEnding lastEnding = archive::RecordEnding::Terminated;
-        for (std::span<const ReadRecord> block; more && !(block = blocks.next()).empty();) {
-            for (const ReadRecord& record : block) {
-                if (records == 0)
-                    draw = DrawNumbers{};
-                dates.add(record.identity);
+        for (std::span<const ReadDraw> block; more && !(block = blocks.next()).empty();) {
+            for (const ReadDraw& read : block) {
+                dates.addDraw(read.hash);
                 if (identities && !dates.wantsIdentities()) {
                     identities = false;
                     blocks.dropIdentities();
                 }
-                draw.numbers[static_cast<std::size_t>(records)] = record.numbers;
-                draw.take(records, record.read);
-                lastEnding = record.ending;
-                ++reading.records;
-                if (++records < archive::kRecordsPerDraw)
-                    continue;
-                records = 0;
-                more = give(archive::kRecordsPerDraw);
+                lastEnding = read.ending;
+                reading.records += archive::kRecordsPerDraw;
+                more = give(read.draw, archive::kRecordsPerDraw);
                 ++next;
                 if (!more)
                     break;
             }
         }
-        if (more && blocks.failure())
-            throw *blocks.failure();
-        reading.lastEnding = lastEnding;
-        if (more && records > 0)
-            give(std::exchange(records, 0));
+        if (more) {
+            const ReadTail& tail = blocks.tail();
+            for (int r = 0; r < tail.records; ++r)
+                dates.add(tail.identities[static_cast<std::size_t>(r)]);
+            reading.records += static_cast<std::uint64_t>(tail.records);
+            partial = tail.records;
+            if (tail.failure)
+                throw *tail.failure;
+            reading.lastEnding = tail.records > 0 ? tail.ending : lastEnding;
+            if (partial > 0)
+                give(tail.draw, std::exchange(partial, 0));
+        } else {
+            reading.lastEnding = lastEnding;
+        }
     } catch (const archive::Failure& failure) {
         reading.failure = failure;
         try {
-            if (records > 0)
-                give(std::exchange(records, 0));
+            if (partial > 0)
+                give(blocks.tail().draw, std::exchange(partial, 0));
         } catch (const archive::Failure&) {
         }
     }

@@ -14,7 +14,7 @@
 namespace {
 
 // Everything a reading gives, in a form to compare.
-std::string readingOf(const std::string& path, stats::RecordBlocks::Ahead ahead,
+std::string readingOf(const std::string& path, stats::DrawBlocks::Ahead ahead,
                       std::uint64_t stopAfter = 0) {
     dates::DrawDates dates(archive::FileOps::native().resolve(path));
     std::ostringstream out;
@@ -47,7 +47,7 @@ TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
               archive::ImportResult::Outcome::Imported);
     const std::string whole = readBytes(dated);
     const std::string companion = readBytes(archive::FileOps::native().resolve(dated) + ".dates");
-    ASSERT_GE(whole.size(), stats::RecordBlocks::kAheadFromBytes);
+    ASSERT_GE(whole.size(), stats::DrawBlocks::kAheadFromBytes);
     const auto draws = static_cast<std::uint64_t>(std::count(whole.begin(), whole.end(), '\n') /
                                                   archive::kRecordsPerDraw);
     // Records the quick reading declines, among those it takes.
@@ -81,8 +81,8 @@ TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
         std::remove(companionPath.c_str());
         if (c.withCompanion)
             writeBytes(companionPath, companion);
-        const std::string asked = readingOf(path, stats::RecordBlocks::Ahead::Never, c.stopAfter);
-        EXPECT_EQ(readingOf(path, stats::RecordBlocks::Ahead::WhenLarge, c.stopAfter), asked)
+        const std::string asked = readingOf(path, stats::DrawBlocks::Ahead::Never, c.stopAfter);
+        EXPECT_EQ(readingOf(path, stats::DrawBlocks::Ahead::WhenLarge, c.stopAfter), asked)
             << c.name;
         EXPECT_NE(asked.find("records"), std::string::npos) << c.name;
     }
