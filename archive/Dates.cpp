@@ -1,5 +1,7 @@
 #include "Dates.h"
 
+#include "Digits.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -85,15 +87,13 @@ std::optional<National> parseNational(std::string_view text) {
 } // namespace
 
 std::string Day::text() const {
-    // Digit by digit: the tables write one for every row.
+    // Two digits at a time: the tables write one for every row.
     std::string text = "0000/00/00";
-    const auto put = [&](std::size_t at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-    };
-    put(0, year() % 10000, 4);
-    put(5, month(), 2);
-    put(8, day(), 2);
+    const auto year = static_cast<unsigned>(this->year() % 10000);
+    archive::putTwoDigits(&text[0], year / 100);
+    archive::putTwoDigits(&text[2], year % 100);
+    archive::putTwoDigits(&text[5], static_cast<unsigned>(month()));
+    archive::putTwoDigits(&text[8], static_cast<unsigned>(day()));
     return text;
 }
 

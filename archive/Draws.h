@@ -73,7 +73,7 @@ struct ReadTail {
 class DrawBlocks {
 public:
     enum class Ahead { WhenLarge, Never };
-    static constexpr std::uint64_t kAheadFromBytes = 1 << 20;
+    static constexpr std::uint64_t kAheadFromBytes = 1 << 22;
     // Throws archive::Failure(Open) when the archive cannot be opened.
     DrawBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge);
     // Stops the reading ahead, if any, and waits for it.

@@ -1,5 +1,7 @@
 #include "Statistics.h"
 
+#include "Digits.h"
+
 namespace stats {
 namespace {
 
@@ -36,18 +38,7 @@ std::optional<Place> Statistics::firstNotNumber() const {
     return first;
 }
 
-namespace {
-
-// `value`'s digits, written back from `end`; where they start.
-char* digitsBefore(char* end, std::uint64_t value) {
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
-}
-
-} // namespace
+using archive::digitsBefore;
 
 void appendCount(std::string& out, std::uint64_t value) {
     char digits[20];

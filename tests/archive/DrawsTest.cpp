@@ -45,7 +45,9 @@ TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
     const std::string dated = dir.file("dated.txt");
     ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, dated, "", false, {}}).outcome,
               archive::ImportResult::Outcome::Imported);
-    const std::string whole = readBytes(dated);
+    // The history three times over, dated where it first stands: large enough to be read ahead.
+    const std::string once = readBytes(dated);
+    const std::string whole = once + once + once;
     const std::string companion = readBytes(archive::FileOps::native().resolve(dated) + ".dates");
     ASSERT_GE(whole.size(), stats::DrawBlocks::kAheadFromBytes);
     const auto draws = static_cast<std::uint64_t>(std::count(whole.begin(), whole.end(), '\n') /
