@@ -66,21 +66,33 @@ bool parseNumber(std::string_view text, Number& value) {
     return wrong == 0;
 }
 
+// Five numbers 1 to 90, one blank between each two, or "-"; read in one pass, as every line
+// of the companion has them.
 std::optional<National> parseNational(std::string_view text) {
     National national{};
     if (text == "-")
         return national;
-    for (std::size_t i = 0; i < national.size(); ++i) {
-        const std::size_t blank = text.find(' ');
-        const std::string_view number = text.substr(0, blank);
-        unsigned value = 0;
-        if (!parseNumber(number, value) || value < 1 || value > 90)
+    constexpr unsigned kDigits = std::numeric_limits<unsigned>::digits10;
+    std::size_t i = 0;
+    unsigned value = 0, digits = 0;
+    const auto take = [&] {
+        if (digits == 0 || value < 1 || value > 90 || i == national.size())
+            return false;
+        national[i++] = static_cast<std::uint8_t>(value);
+        value = digits = 0;
+        return true;
+    };
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+        if (digit <= 9 && digits < kDigits) {
+            value = value * 10 + digit;
+            ++digits;
+        } else if (c != ' ' || !take()) {
             return std::nullopt;
-        national[i] = static_cast<std::uint8_t>(value);
-        if ((blank == std::string_view::npos) != (i + 1 == national.size()))
-            return std::nullopt;
-        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        }
     }
+    if (!take() || i != national.size())
+        return std::nullopt;
     return national;
 }
 
