@@ -43,6 +43,10 @@ public:
     virtual int openForRead(const std::string& path) = 0;
     // Create a file that must not exist yet, for writing; -1 on failure.
     virtual int createNew(const std::string& path) = 0;
+    // A file of the program's own, for what it reads once and must read again, in the system's
+    // folder for temporary files, with no name anyone else can open: the system deletes it when
+    // it is closed or the program ends, however it ends. Read and write; -1 on failure.
+    virtual int createScratch() = 0;
     virtual bool isRegularFile(int handle) = 0;
     // Bytes written or read, or -1 on failure.
     virtual std::int64_t write(int handle, const char* data, std::size_t size) = 0;
@@ -101,6 +105,7 @@ public:
     int openForAppend(const std::string& p) override { return next_.openForAppend(p); }
     int openForRead(const std::string& p) override { return next_.openForRead(p); }
     int createNew(const std::string& p) override { return next_.createNew(p); }
+    int createScratch() override { return next_.createScratch(); }
     bool isRegularFile(int h) override { return next_.isRegularFile(h); }
     std::int64_t write(int h, const char* d, std::size_t n) override {
         return next_.write(h, d, n);

@@ -88,6 +88,29 @@ void copyAttributes(int from, int to) {
     }
 }
 
+// A file without a name in the temporary folder (FileOps::createScratch); -1 on failure.
+int scratchFile() {
+    const char* given = std::getenv("TMPDIR");
+    const std::string folder = given && *given ? given : "/tmp";
+#ifdef O_TMPFILE
+    // Never given a name at all, where the file system can (O_EXCL: nor ever linked to one).
+    if (const int fd = openRetrying(folder.c_str(), O_RDWR | O_TMPFILE | O_EXCL, 0600); fd >= 0)
+        return fd;
+#endif
+    // Elsewhere a name of its own, removed at once: killed in between, an empty file stays.
+    std::string name = folder + "/drumo-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return -1;
+    if (::unlink(name.c_str()) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 class PosixFileOps final : public FileOps {
 public:
     int openForAppend(const std::string& path) override {
@@ -105,6 +128,7 @@ public:
             return fail(ENOENT);
         return openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     }
+    int createScratch() override { return scratchFile(); }
     bool isRegularFile(int handle) override {
         struct stat st {};
         return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);

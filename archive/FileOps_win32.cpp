@@ -166,6 +166,33 @@ public:
         return toFd(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
+    int createScratch() override {
+        // The system's folder for temporary files, with its final backslash.
+        std::wstring folder(MAX_PATH + 1, L'\0');
+        DWORD n = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+        if (n > folder.size()) {
+            folder.assign(n, L'\0');
+            n = ::GetTempPathW(n, folder.data());
+        }
+        if (n == 0 || n >= folder.size())
+            return n == 0 ? -1 : fail(ERROR_FILENAME_EXCED_RANGE);
+        folder.resize(n);
+        // A new name of our own, shared with nobody, that the system deletes when the handle is
+        // closed, the program's end however it ends included; mostly kept in memory meanwhile.
+        for (unsigned attempt = 0;; ++attempt) {
+            const std::wstring name =
+                folder + L"drumo-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".tmp";
+            const HANDLE h = ::CreateFileW(
+                name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h != INVALID_HANDLE_VALUE)
+                return toFd(h);
+            const DWORD error = ::GetLastError();
+            if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+                return -1;
+        }
+    }
     bool isRegularFile(int handle) override {
         BY_HANDLE_FILE_INFORMATION info{};
         const HANDLE h = handleOf(handle);

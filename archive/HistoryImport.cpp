@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -203,6 +202,109 @@ template <typename Take> void HistorySource::read(Take&& take, bool showProgress
         throw Failed{Outcome::BadHistory, e.what(), e.line()};
     }
 }
+
+// The history's draws as standard input gave them, kept for a second reading since it cannot be
+// read again: a few bytes a draw, the latest in memory up to a bound and the others in a scratch
+// file that the system deletes, so that a history of any length costs the same memory. Killed at
+// any moment, nothing of it stays behind, and the archive has not been touched by it.
+class KeptDraws {
+public:
+    explicit KeptDraws(FileOps& ops)
+        : ops_(ops) {}
+    KeptDraws(const KeptDraws&) = delete;
+    KeptDraws& operator=(const KeptDraws&) = delete;
+    ~KeptDraws() { clear(); }
+    void add(const history::Draw& draw) {
+        if (memory_.size() + kDrawBytes > kMemoryBytes)
+            spill();
+        const std::size_t at = memory_.size();
+        memory_.resize(at + kDrawBytes);
+        encode(draw, memory_.data() + at);
+    }
+    // Each in order to `take(const history::Draw&)`, which returns false to stop; once every
+    // draw has been added (the scratch file is written, then only read). Throws Failed when it
+    // cannot be read back.
+    template <typename Take> void forEach(Take&& take) {
+        std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(spilled_, kMemoryBytes)),
+                          '\0');
+        for (std::uint64_t at = 0; at < spilled_;) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(spilled_ - at, chunk.size()));
+            for (std::size_t got = 0; got < want;) {
+                const std::int64_t n = ops_.readAt(file_, static_cast<std::int64_t>(at + got),
+                                                   chunk.data() + got, want - got);
+                if (n <= 0)
+                    throw failure("cannot be read back from a temporary file: " +
+                                  (n < 0 ? ops_.lastError() : std::string("it ended early")));
+                got += static_cast<std::size_t>(n);
+            }
+            for (std::size_t p = 0; p < want; p += kDrawBytes)
+                if (!take(decode(chunk.data() + p)))
+                    return;
+            at += want;
+        }
+        for (std::size_t p = 0; p < memory_.size(); p += kDrawBytes)
+            if (!take(decode(memory_.data() + p)))
+                return;
+    }
+    void clear() {
+        std::string().swap(memory_);
+        if (file_ >= 0)
+            ops_.close(file_);
+        file_ = -1;
+        spilled_ = 0;
+    }
+
+private:
+    // The day, the wheels drawn, their numbers and the national wheel's.
+    static constexpr std::size_t kDrawBytes = 4 + 2 + kWheels * kFieldsPerRecord + kFieldsPerRecord;
+    static constexpr std::size_t kMemoryBytes = 4096 * kDrawBytes;
+
+    static void encode(const history::Draw& draw, char* out) {
+        for (int b = 0; b < 4; ++b)
+            *out++ = static_cast<char>(draw.day.ymd >> (8 * b));
+        *out++ = static_cast<char>(draw.wheels);
+        *out++ = static_cast<char>(draw.wheels >> 8);
+        for (const auto& wheel : draw.numbers)
+            out = std::copy(wheel.begin(), wheel.end(), out);
+        std::copy(draw.national.begin(), draw.national.end(), out);
+    }
+    static history::Draw decode(const char* in) {
+        const auto byte = [&in] { return static_cast<std::uint8_t>(*in++); };
+        history::Draw draw;
+        for (int b = 0; b < 4; ++b)
+            draw.day.ymd |= std::uint32_t{byte()} << (8 * b);
+        draw.wheels = byte();
+        draw.wheels = static_cast<std::uint16_t>(draw.wheels | byte() << 8);
+        for (auto& wheel : draw.numbers)
+            for (std::uint8_t& n : wheel)
+                n = byte();
+        for (std::uint8_t& n : draw.national)
+            n = byte();
+        return draw;
+    }
+    Failed failure(const std::string& what) const {
+        return Failed{Outcome::HistoryUnreadable,
+                      "standard input: too long to keep in memory, and " + what};
+    }
+    // The draws in memory, to the end of the scratch file, made on the first call.
+    void spill() {
+        if (file_ < 0) {
+            file_ = ops_.createScratch();
+            if (file_ < 0)
+                throw failure("no temporary file can be made for it: " + ops_.lastError());
+        }
+        if (!writeAll(ops_, file_, memory_.data(), memory_.size()))
+            throw failure("cannot be written to a temporary file: " + ops_.lastError());
+        spilled_ += memory_.size();
+        memory_.clear();
+    }
+
+    FileOps& ops_;
+    std::string memory_;
+    int file_ = -1;
+    std::uint64_t spilled_ = 0; // bytes in the file
+};
 
 // The archive's whole draws, as the import matches them, gathered as opening reads the archive:
 // a few bytes a draw.
@@ -946,7 +1048,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         bool begins = size > 0; // every archive draw so far the history's at its place
         std::vector<dates::Day> officialDays;
         std::vector<dates::National> officialNationals;
-        std::deque<history::Draw> kept;
+        KeptDraws kept(ops);
         const bool keep = !source.rereadable();
         // Streamed only when nothing stands in the way: no leftover to settle first, no --all to
         // refuse.
@@ -984,7 +1086,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
                     leftover.see(bytes.bytes);
                 }
                 if (keep)
-                    kept.push_back(draw);
+                    kept.add(draw);
                 const std::uint64_t key = keyOf(draw);
                 index.forEach(key, [&](std::size_t i) {
                     ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i)];
@@ -1038,9 +1140,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
             const auto readAgain = [&](auto&& take) {
                 std::size_t j = 0;
                 if (keep) {
-                    for (const history::Draw& draw : kept)
-                        if (!take(j++, draw))
-                            break;
+                    kept.forEach([&](const history::Draw& draw) { return take(j++, draw); });
                 } else {
                     source.read([&](const history::Draw& draw) { return take(j++, draw); }, false);
                 }

@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <vector>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,13 +35,18 @@ using Outcome = archive::ImportResult::Outcome;
 
 namespace {
 
-// The archive the import writes for those draws.
-std::string archiveOf(const std::string& letters) {
+// The archive the import writes for every draw of that history.
+std::string importedAll(const std::string& history) {
     TempDir dir;
-    writeBytes(dir.file("h.txt"), letteredHistory(letters));
+    writeBytes(dir.file("h.txt"), history);
     ImportRequest request{dir.file("h.txt"), dir.file("a.txt"), "", true, {}};
     EXPECT_EQ(archive::importHistory(request).outcome, Outcome::Imported);
     return readBytes(dir.file("a.txt"));
+}
+
+// The archive the import writes for those draws.
+std::string archiveOf(const std::string& letters) {
+    return importedAll(letteredHistory(letters));
 }
 
 const std::string kTyped = archive::formatRecord({"1", "2", "3", "4", "5"});
@@ -101,6 +109,54 @@ std::string daysOf(const std::vector<int>& places) {
     }
     return text;
 }
+
+// The history from standard input, which cannot be read twice: served from memory as the
+// import reads handle 0. The scratch file it keeps the draws in fails where asked.
+class StandardInput final : public archive::ForwardingFileOps {
+public:
+    enum class Fault { None, Create, Write, Read };
+    explicit StandardInput(std::string bytes, Fault fault = Fault::None)
+        : bytes_(std::move(bytes))
+        , fault_(fault) {
+#ifndef _WIN32
+        // Handle 0 stays the test's own, never one of the import's files.
+        if (::fcntl(0, F_GETFD) < 0)
+            ::open("/dev/null", O_RDONLY);
+#endif
+    }
+    std::int64_t read(int h, char* d, std::size_t n) override {
+        if (h != 0)
+            return ForwardingFileOps::read(h, d, n);
+        n = std::min(n, bytes_.size() - at_);
+        std::copy_n(bytes_.data() + at_, n, d);
+        at_ += n;
+        return static_cast<std::int64_t>(n);
+    }
+    int createScratch() override {
+        ++scratches;
+        if (fault_ == Fault::Create)
+            return -1;
+        return scratch_ = ForwardingFileOps::createScratch();
+    }
+    std::int64_t write(int h, const char* d, std::size_t n) override {
+        return h == scratch_ && fault_ == Fault::Write ? -1 : ForwardingFileOps::write(h, d, n);
+    }
+    std::int64_t readAt(int h, std::int64_t at, char* d, std::size_t n) override {
+        return h == scratch_ && fault_ == Fault::Read ? -1 : ForwardingFileOps::readAt(h, at, d, n);
+    }
+    bool close(int h) override {
+        if (h == scratch_)
+            scratch_ = -1;
+        return ForwardingFileOps::close(h);
+    }
+    int scratches = 0; // scratch files asked for
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+    Fault fault_;
+    int scratch_ = -1;
+};
 
 // The archive's draws are recognised by their numbers and matched to the history's as one run,
 // laid where most of them are the history's.
@@ -299,29 +355,139 @@ TEST(HistoryImport, TheArchiveIsMatchedToTheHistoryAsOneRun) {
          archiveOf("ABCABD"),
          {0, 1, 2, 3, 4, 5}},
     };
+    // From the file, and the same from standard input, read only once.
+    for (const Case& c : cases)
+        for (const bool fromInput : {false, true}) {
+            writeBytes(h, letteredHistory(c.history));
+            std::filesystem::remove(a);
+            std::filesystem::remove(resolved(a) + ".dates");
+            if (c.archive != "-")
+                writeBytes(a, c.archive);
+            StandardInput input(letteredHistory(c.history));
+            const ImportResult result =
+                fromInput ? archive::importHistory(ImportRequest{"-", a, c.since, c.all, {}}, input)
+                          : archive::importHistory(ImportRequest{h, a, c.since, c.all, {}});
+            const std::string name = c.name + std::string(fromInput ? " (standard input)" : "");
+            EXPECT_EQ(result.outcome, c.outcome) << name << ": " << result.detail;
+            EXPECT_EQ(result.draws, c.draws) << name;
+            EXPECT_EQ(readBytes(a), c.after) << name;
+            EXPECT_FALSE(std::filesystem::exists(a + ".importing")) << name;
+            // The history's days are those of its letters' places; --since keeps the later ones.
+            std::vector<int> places = c.dated;
+            if (!c.since.empty())
+                for (int& p : places)
+                    p += p < 0 ? 0 : 2;
+            // Where nothing was written, nothing is dated.
+            if (places.empty())
+                places.assign(archive::readShape(a).draws(), -1);
+            EXPECT_EQ(datesOf(a), daysOf(places)) << name;
+            EXPECT_EQ(result.dated,
+                      static_cast<std::uint64_t>(std::count_if(c.dated.begin(), c.dated.end(),
+                                                               [](int p) { return p >= 0; })))
+                << name;
+            // Histories this short stay in memory.
+            EXPECT_EQ(input.scratches, 0) << name;
+        }
+}
+
+// A history of draws `from` to `to` (not included) of a long one whose draws never repeat, each
+// on its own day from 1900 on; draw `other`, if among them, has numbers of another draw.
+std::string longHistory(std::size_t from, std::size_t to, std::size_t other = SIZE_MAX) {
+    static constexpr const char* kCodes[] = {"BA", "CA", "FI", "GE", "MI",
+                                             "NA", "PA", "RM", "TO", "VE"};
+    std::string text;
+    for (std::size_t d = from; d < to; ++d) {
+        char date[32];
+        std::snprintf(date, sizeof date, "%04zu/%02zu/%02zu", 1900 + d / 336, 1 + d % 336 / 28,
+                      1 + d % 28);
+        std::mt19937 numbers(static_cast<std::uint32_t>(d == other ? d + 1000000 : d));
+        for (const char* code : kCodes) {
+            text += std::string(date) + '\t' + code;
+            std::vector<unsigned> drawn;
+            while (drawn.size() < 5) {
+                const unsigned n = 1 + numbers() % 90;
+                if (std::find(drawn.begin(), drawn.end(), n) == drawn.end())
+                    drawn.push_back(n);
+            }
+            for (const unsigned n : drawn)
+                text += '\t' + std::to_string(n);
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+// A history from standard input too long for memory is kept in a scratch file until the import
+// knows where the archive lies, then read back from it: the same import as from the file. A
+// scratch file that cannot be made, written or read back ends the import with nothing written.
+TEST(HistoryImport, ALongHistoryFromStandardInputIsKeptInAScratchFile) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    constexpr std::size_t kDraws = 6000;
+    const std::string history = longHistory(0, kDraws);
+    writeBytes(h, history);
+    using Fault = StandardInput::Fault;
+    struct Case {
+        const char* name;
+        std::string archive;
+        bool replace;
+        Fault fault;
+        const char* failure; // what the message says, or nothing when it imports
+    };
+    const std::string later = importedAll(longHistory(1, 11));
+    const std::vector<Case> cases = {
+        {"the archive its start, the rest as it comes", importedAll(longHistory(0, 5000)), false,
+         Fault::None, nullptr},
+        {"the archive further on, read back", later, false, Fault::None, nullptr},
+        {"a draw replaced, read back twice", importedAll(longHistory(1, 11, 5)), true, Fault::None,
+         nullptr},
+        {"no scratch file", later, false, Fault::Create, "no temporary file can be made for it"},
+        {"a scratch file not written", later, false, Fault::Write,
+         "cannot be written to a temporary file"},
+        {"a scratch file not read back", later, false, Fault::Read,
+         "cannot be read back from a temporary file"},
+    };
+    const std::string companion = resolved(a) + ".dates";
     for (const Case& c : cases) {
-        writeBytes(h, letteredHistory(c.history));
-        std::filesystem::remove(a);
-        std::filesystem::remove(resolved(a) + ".dates");
-        if (c.archive != "-")
-            writeBytes(a, c.archive);
-        const ImportResult result = archive::importHistory(ImportRequest{h, a, c.since, c.all, {}});
-        EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.detail;
-        EXPECT_EQ(result.draws, c.draws) << c.name;
-        EXPECT_EQ(readBytes(a), c.after) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(a + ".importing")) << c.name;
-        // The history's days are those of its letters' places; --since keeps the later ones.
-        std::vector<int> places = c.dated;
-        if (!c.since.empty())
-            for (int& p : places)
-                p += p < 0 ? 0 : 2;
-        // Where nothing was written, nothing is dated.
-        if (places.empty())
-            places.assign(archive::readShape(a).draws(), -1);
-        EXPECT_EQ(datesOf(a), daysOf(places)) << c.name;
-        EXPECT_EQ(result.dated, static_cast<std::uint64_t>(std::count_if(
-                                    c.dated.begin(), c.dated.end(), [](int p) { return p >= 0; })))
-            << c.name;
+        // As the same import from the file leaves it.
+        writeBytes(a, c.archive);
+        std::filesystem::remove(companion);
+        ImportRequest fromFile{h, a, "", false, {}};
+        fromFile.replace = c.replace;
+        const ImportResult expected = archive::importHistory(fromFile);
+        ASSERT_EQ(expected.outcome, Outcome::Imported) << c.name << ": " << expected.detail;
+        const std::string after = readBytes(a), dated = readBytes(companion);
+        for (const std::string& copy : takeFilesBeside(a, ".replaced-"))
+            EXPECT_EQ(copy, c.archive) << c.name;
+
+        writeBytes(a, c.archive);
+        std::filesystem::remove(companion);
+        StandardInput input(history, c.fault);
+        ImportRequest fromInput{"-", a, "", false, {}};
+        fromInput.replace = c.replace;
+        const ImportResult result = archive::importHistory(fromInput, input);
+        EXPECT_EQ(input.scratches, 1) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(resolved(a) + ".importing")) << c.name;
+        if (c.failure) {
+            EXPECT_EQ(result.outcome, Outcome::HistoryUnreadable) << c.name;
+            EXPECT_EQ(result.detail.rfind("standard input: too long to keep in memory, and " +
+                                              std::string(c.failure) + ": ",
+                                          0),
+                      0u)
+                << c.name << ": " << result.detail;
+            EXPECT_EQ(readBytes(a), c.archive) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(companion)) << c.name;
+            EXPECT_TRUE(takeFilesBeside(a, ".replaced-").empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result.outcome, Outcome::Imported) << c.name << ": " << result.detail;
+        EXPECT_EQ(result.draws, expected.draws) << c.name;
+        EXPECT_EQ(result.replaced, expected.replaced) << c.name;
+        EXPECT_EQ(result.dated, expected.dated) << c.name;
+        EXPECT_EQ(readBytes(a), after) << c.name;
+        EXPECT_EQ(readBytes(companion), dated) << c.name;
+        for (const std::string& copy : takeFilesBeside(a, ".replaced-"))
+            EXPECT_EQ(copy, c.archive) << c.name;
     }
 }
 
