@@ -3,6 +3,7 @@
 #include "Number.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace history {
 namespace {
@@ -38,6 +39,21 @@ std::string excerpt(std::string_view text) {
     return "'" + shown + (text.size() > kShown ? "...'" : "'");
 }
 
+// The wheel of a code's two capital letters, from kWheelCodes: 0 to 9, kNational for RN,
+// kNoWheel for any other.
+constexpr int kNational = -1, kNoWheel = -2;
+constexpr std::array<std::int8_t, 26 * 26> kWheelOfCode = [] {
+    std::array<std::int8_t, 26 * 26> table{};
+    table.fill(kNoWheel);
+    const auto at = [](std::string_view code) {
+        return static_cast<std::size_t>((code[0] - 'A') * 26 + (code[1] - 'A'));
+    };
+    for (int w = 0; w < kWheels; ++w)
+        table[at(kWheelCodes[static_cast<std::size_t>(w)])] = static_cast<std::int8_t>(w);
+    table[at("RN")] = kNational;
+    return table;
+}();
+
 // A line as the official file writes it, "YYYY/MM/DD<TAB>CC<TAB>n<TAB>n<TAB>n<TAB>n<TAB>n" with
 // numbers of one or two digits, read at a few nanoseconds a line; anything else, right or wrong,
 // is left to the parser of every field, which names what is wrong. `sameDay` is the date of the
@@ -45,41 +61,45 @@ std::string excerpt(std::string_view text) {
 bool DrawParser::quickLine(std::string_view text, std::string_view sameDay, dates::Day& day,
                            int& wheel,
                            std::array<std::uint8_t, archive::kFieldsPerRecord>& values) {
-    if (text.size() < 24 || text[10] != '\t' || text[13] != '\t')
+    // Five numbers of one or two digits.
+    if (text.size() < 24 || text.size() > 29 || text[10] != '\t' || text[13] != '\t')
         return false;
-    if (!current_ || text.substr(0, 10) != sameDay) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (current_ && std::memcmp(at, sameDay.data(), 10) == 0) {
+        day = current_->day;
+    } else {
         const std::optional<dates::Day> parsed = dates::parseDay(text.substr(0, 10));
         if (!parsed)
             return false;
         day = *parsed;
-    } else {
-        day = current_->day;
     }
-    const std::string_view code = text.substr(11, 2);
-    wheel = -2;
-    for (int w = 0; w < kWheels; ++w)
-        if (code == kWheelCodes[static_cast<std::size_t>(w)])
-            wheel = w;
-    if (code == "RN")
-        wheel = -1;
-    if (wheel == -2)
+    const auto letter = [](char c) { return static_cast<unsigned>(c - 'A'); };
+    const unsigned first = letter(at[11]), second = letter(at[12]);
+    if (first >= 26 || second >= 26)
         return false;
-    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
-    std::size_t at = 14;
+    wheel = kWheelOfCode[first * 26 + second];
+    if (wheel == kNoWheel)
+        return false;
+    at += 14;
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    std::uint64_t seen[2] = {0, 0}; // the numbers so far, a bit each
     for (std::size_t p = 0; p < values.size(); ++p) {
-        if (at >= text.size() || !digit(text[at]))
+        if (at == end)
             return false;
-        unsigned value = static_cast<unsigned>(text[at++] - '0');
-        if (at < text.size() && digit(text[at]))
-            value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+        unsigned value = digit(*at++);
+        if (value > 9)
+            return false;
+        if (at != end && digit(*at) <= 9)
+            value = value * 10 + digit(*at++);
         const bool last = p + 1 == values.size();
-        if (value < 1 || value > 90 ||
-            (last ? at != text.size() : at >= text.size() || text[at++] != '\t'))
+        if (value < 1 || value > 90 || (last ? at != end : at == end || *at++ != '\t'))
             return false;
+        const std::uint64_t bit = std::uint64_t{1} << (value & 63);
+        if (seen[value >> 6] & bit)
+            return false;
+        seen[value >> 6] |= bit;
         values[p] = static_cast<std::uint8_t>(value);
-        for (std::size_t q = 0; q < p; ++q)
-            if (values[q] == value)
-                return false;
     }
     return true;
 }
@@ -99,7 +119,7 @@ std::optional<Draw> DrawParser::line(std::string_view text) {
         throw Error(blankLine_, "a blank line among the draws (only the last lines may be blank)");
 
     dates::Day day;
-    int w = -1; // the wheel, -1 for the national one
+    int w = kNational;
     std::array<std::uint8_t, archive::kFieldsPerRecord> values{};
     if (!quickLine(text, std::string_view(currentDay_.data(), currentDay_.size()), day, w,
                    values)) {

@@ -1041,8 +1041,16 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         // as they are read. Otherwise where it lies is known only once the whole history is read,
         // and it is read again: from its file, or as it was kept, from standard input.
         HistorySource source(ops, files.history, request.history, request);
-        const KeyIndex index(archive);
+        // Where the archive lies is only asked once it turns out not to begin the history: then
+        // the votes of the draws read so far, each the archive's own draw at its place, are
+        // counted from the archive's keys, and each later draw's as it comes.
+        std::optional<KeyIndex> index;
         std::unordered_map<std::int64_t, std::uint64_t> votes;
+        const auto vote = [&](std::size_t j, std::uint64_t key) {
+            index->forEach(key, [&](std::size_t i) {
+                ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i)];
+            });
+        };
         std::size_t historyDraws = 0;
         std::optional<dates::Day> historyLast;
         bool begins = size > 0; // every archive draw so far the history's at its place
@@ -1088,16 +1096,26 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
                 if (keep)
                     kept.add(draw);
                 const std::uint64_t key = keyOf(draw);
-                index.forEach(key, [&](std::size_t i) {
-                    ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i)];
-                });
-                if (begins && j < size) {
-                    begins = archive.is(j, key);
-                    officialDays.push_back(draw.day);
-                    officialNationals.push_back(draw.national);
-                    if (begins && j + 1 == size && mayStream)
-                        startStreaming(size);
+                if (begins) {
+                    // Past the archive's last draw, it still begins the history.
+                    if (j >= size)
+                        return true;
+                    if (archive.is(j, key)) {
+                        officialDays.push_back(draw.day);
+                        officialNationals.push_back(draw.national);
+                        if (j + 1 == size && mayStream)
+                            startStreaming(size);
+                        return true;
+                    }
+                    begins = false;
+                    std::vector<dates::Day>().swap(officialDays);
+                    std::vector<dates::National>().swap(officialNationals);
+                    index.emplace(archive);
+                    for (std::size_t m = 0; m < j; ++m)
+                        vote(m, archive.keys[m]);
                 }
+                if (index)
+                    vote(j, key);
                 return true;
             },
             true);
