@@ -746,9 +746,13 @@ struct Plan {
     }
 };
 
-// The companion's length for these lines, as formatCompanion writes them.
+// The companion's length for these lines, as formatCompanion writes them: the draw's number, a
+// tab, its date, a tab, "-" or the national numbers, a tab, the check's 16 digits, a line end.
 std::uint64_t lineLength(std::uint64_t draw, const dates::National& national) {
-    std::uint64_t length = std::to_string(draw).size() + 1 + 10 + 1 + 1 + 16 + 1;
+    std::uint64_t digits = 1;
+    for (std::uint64_t rest = draw; rest >= 10; rest /= 10)
+        ++digits;
+    std::uint64_t length = digits + 1 + 10 + 1 + 1 + 1 + 16 + 1;
     if (dates::hasNational(national)) {
         length += 4 - 1; // the blanks between, less the "-"
         for (const std::uint8_t n : national)

@@ -491,6 +491,41 @@ TEST(HistoryImport, ALongHistoryFromStandardInputIsKeptInAScratchFile) {
     }
 }
 
+// A refresh that finds nothing new leaves the companion as it is, the same file, rather than
+// write it again with the same lines: past nine draws, and with national numbers of one and two
+// digits.
+TEST(HistoryImport, NothingNewLeavesTheCompanionAsItIs) {
+    TempDir dir;
+    const std::string h = dir.file("h.txt"), a = dir.file("a.txt");
+    const std::string companion = resolved(a) + ".dates";
+    std::string history;
+    const std::string lettered = letteredHistory("ABCDEFGHIJKL");
+    for (std::size_t start = 0, lines = 0, end;
+         (end = lettered.find('\n', start)) != std::string::npos; start = end + 1) {
+        history += lettered.substr(start, end + 1 - start);
+        if (++lines % 10 == 0 && lines % 20 != 0)
+            history += lettered.substr(start, 10) + "\tRN\t7\t18\t29\t40\t90\n";
+    }
+    writeBytes(h, history);
+    const auto identity = [&] {
+        archive::FileOps& ops = archive::FileOps::native();
+        const int handle = ops.openForRead(companion);
+        const std::optional<archive::FileIdentity> id = ops.identity(handle);
+        ops.close(handle);
+        return id;
+    };
+    ASSERT_EQ(archive::importHistory(ImportRequest{h, a, "", false, {}}).outcome,
+              Outcome::Imported);
+    const std::string dated = readBytes(companion);
+    const std::optional<archive::FileIdentity> before = identity();
+    ASSERT_TRUE(before.has_value());
+    const ImportResult again = archive::importHistory(ImportRequest{h, a, "", false, {}});
+    EXPECT_EQ(again.outcome, Outcome::NothingNew) << again.detail;
+    EXPECT_EQ(again.dated, 12u);
+    EXPECT_EQ(identity(), before);
+    EXPECT_EQ(readBytes(companion), dated);
+}
+
 // A draw typed with a typo, or one the history has corrected since: nothing is written, and the
 // first difference is named; asked to, the history's draws take the place of those that differ,
 // the archive as it was kept beside it.
