@@ -55,53 +55,51 @@ constexpr std::array<std::int8_t, 26 * 26> kWheelOfCode = [] {
 }();
 
 // A line as the official file writes it, "YYYY/MM/DD<TAB>CC<TAB>n<TAB>n<TAB>n<TAB>n<TAB>n" with
-// numbers of one or two digits, read at a few nanoseconds a line; anything else, right or wrong,
-// is left to the parser of every field, which names what is wrong. `sameDay` is the date of the
-// draw being read, as its line wrote it.
-bool DrawParser::quickLine(std::string_view text, std::string_view sameDay, dates::Day& day,
-                           int& wheel,
-                           std::array<std::uint8_t, archive::kFieldsPerRecord>& values) {
-    // Five numbers of one or two digits.
-    if (text.size() < 24 || text.size() > 29 || text[10] != '\t' || text[13] != '\t')
-        return false;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    if (current_ && std::memcmp(at, sameDay.data(), 10) == 0) {
+// numbers of one or two digits, from `at`, read at a few nanoseconds a line: where its last
+// number ends, which the caller sees is the line's end. Anything else, right or wrong, is left
+// to the parser of every field, which names what is wrong (nullptr). At least 14 bytes up to
+// `end`, which may lie past the line's end.
+const char* DrawParser::quickLine(const char* at, const char* end, dates::Day& day, int& wheel,
+                                  std::array<std::uint8_t, archive::kFieldsPerRecord>& values) {
+    if (at[10] != '\t' || at[13] != '\t')
+        return nullptr;
+    // The date of the draw being read, as its first line wrote it, is most often this one's.
+    if (current_ && std::memcmp(at, currentDay_.data(), currentDay_.size()) == 0) {
         day = current_->day;
     } else {
-        const std::optional<dates::Day> parsed = dates::parseDay(text.substr(0, 10));
+        const std::optional<dates::Day> parsed = dates::parseDay(std::string_view(at, 10));
         if (!parsed)
-            return false;
+            return nullptr;
         day = *parsed;
     }
     const auto letter = [](char c) { return static_cast<unsigned>(c - 'A'); };
     const unsigned first = letter(at[11]), second = letter(at[12]);
     if (first >= 26 || second >= 26)
-        return false;
+        return nullptr;
     wheel = kWheelOfCode[first * 26 + second];
     if (wheel == kNoWheel)
-        return false;
+        return nullptr;
     at += 14;
     const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
     std::uint64_t seen[2] = {0, 0}; // the numbers so far, a bit each
     for (std::size_t p = 0; p < values.size(); ++p) {
         if (at == end)
-            return false;
+            return nullptr;
         unsigned value = digit(*at++);
         if (value > 9)
-            return false;
+            return nullptr;
         if (at != end && digit(*at) <= 9)
             value = value * 10 + digit(*at++);
         const bool last = p + 1 == values.size();
-        if (value < 1 || value > 90 || (last ? at != end : at == end || *at++ != '\t'))
-            return false;
+        if (value < 1 || value > 90 || (!last && (at == end || *at++ != '\t')))
+            return nullptr;
         const std::uint64_t bit = std::uint64_t{1} << (value & 63);
         if (seen[value >> 6] & bit)
-            return false;
+            return nullptr;
         seen[value >> 6] |= bit;
         values[p] = static_cast<std::uint8_t>(value);
     }
-    return true;
+    return at;
 }
 
 std::optional<Draw> DrawParser::line(std::string_view text) {
@@ -121,8 +119,8 @@ std::optional<Draw> DrawParser::line(std::string_view text) {
     dates::Day day;
     int w = kNational;
     std::array<std::uint8_t, archive::kFieldsPerRecord> values{};
-    if (!quickLine(text, std::string_view(currentDay_.data(), currentDay_.size()), day, w,
-                   values)) {
+    if (text.size() < 14 || quickLine(text.data(), text.data() + text.size(), day, w, values) !=
+                                text.data() + text.size()) {
         std::array<std::string_view, 7> fields;
         std::size_t count = 0;
         if (!text.empty() && text.back() == '\t')
@@ -153,6 +151,47 @@ std::optional<Draw> DrawParser::line(std::string_view text) {
         }
     }
 
+    return accept(number, text, day, w, values);
+}
+
+std::size_t DrawParser::lines(std::string_view text, std::optional<Draw>& finished) {
+    // The first line may begin with a byte-order mark, and after a blank one any other is an
+    // error: both line()'s to say.
+    if (lines_ == 0 || blankLine_ != 0)
+        return 0;
+    // The longest line taken here, with its CR and LF: nothing is read past the text's end.
+    constexpr std::size_t kLongest = 28 + 2;
+    std::size_t taken = 0;
+    while (text.size() - taken >= kLongest) {
+        const char* const at = text.data() + taken;
+        dates::Day day;
+        int w = kNational;
+        std::array<std::uint8_t, archive::kFieldsPerRecord> values{};
+        const char* const stop = quickLine(at, text.data() + text.size(), day, w, values);
+        // The line ends there, with LF or CR LF, as line() would be given it.
+        const std::size_t lineEnd = !stop                                ? 0
+                                    : stop[0] == '\n'                    ? 1
+                                    : stop[0] == '\r' && stop[1] == '\n' ? 2
+                                                                         : 0;
+        if (lineEnd == 0)
+            return taken;
+        const std::string_view line(at, static_cast<std::size_t>(stop - at));
+        taken += line.size() + lineEnd;
+        // Most often one more wheel of the draw being read.
+        if (current_ && current_->day == day && w != kNational && !current_->has(w)) {
+            ++lines_;
+            put(w, values);
+            continue;
+        }
+        if ((finished = accept(++lines_, line, day, w, values)))
+            return taken;
+    }
+    return taken;
+}
+
+std::optional<Draw>
+DrawParser::accept(std::size_t number, std::string_view text, const dates::Day& day, int w,
+                   const std::array<std::uint8_t, archive::kFieldsPerRecord>& values) {
     std::optional<Draw> finished;
     if (!current_ || current_->day != day) {
         if (current_ && day < current_->day)
@@ -175,8 +214,7 @@ std::optional<Draw> DrawParser::line(std::string_view text) {
     if (current_->has(w))
         throw Error(number, "wheel " + std::string(kWheelCodes[static_cast<std::size_t>(w)]) +
                                 " twice in one draw");
-    current_->wheels |= static_cast<std::uint16_t>(1u << w);
-    current_->numbers[static_cast<std::size_t>(w)] = values;
+    put(w, values);
     return finished;
 }
 
@@ -201,14 +239,20 @@ std::optional<Draw> DrawParser::finish() {
 std::vector<Draw> parse(std::string_view text, std::string_view since) {
     std::vector<Draw> draws;
     DrawParser parser(since);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (auto draw = parser.line(text.substr(start, end - start)))
+    // As the import reads it: many lines at a time, line by line where those cannot be.
+    for (std::size_t start = 0; start < text.size();) {
+        std::optional<Draw> draw;
+        if (const std::size_t taken = parser.lines(text.substr(start), draw)) {
+            start += taken;
+        } else {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            draw = parser.line(text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (draw)
             draws.push_back(std::move(*draw));
-        start = end + 1;
     }
     if (auto draw = parser.finish())
         draws.push_back(std::move(*draw));

@@ -51,14 +51,28 @@ public:
         : since_(dates::parseDay(since).value_or(dates::Day{})) {}
     // The next line, without its LF. Returns the previous draw when this line starts a new one.
     std::optional<Draw> line(std::string_view text);
+    // The next lines of `text`, each ended by its LF, as many as can be read at once, exactly as
+    // line() reads them one by one: up to the line that finishes a draw (it is then `finished`),
+    // one that only line() reads, or the last few, which may not be whole. Returns the bytes
+    // taken, 0 when the next line is for line().
+    std::size_t lines(std::string_view text, std::optional<Draw>& finished);
     // The last draw, once every line has been given.
     std::optional<Draw> finish();
     std::size_t lines() const { return lines_; }
 
 private:
-    bool quickLine(std::string_view text, std::string_view sameDay, dates::Day& day, int& wheel,
-                   std::array<std::uint8_t, archive::kFieldsPerRecord>& values);
+    const char* quickLine(const char* at, const char* end, dates::Day& day, int& wheel,
+                          std::array<std::uint8_t, archive::kFieldsPerRecord>& values);
+    // A line read, `text` without its line end, into the draw it belongs to.
+    std::optional<Draw> accept(std::size_t number, std::string_view text, const dates::Day& day,
+                               int wheel,
+                               const std::array<std::uint8_t, archive::kFieldsPerRecord>& values);
     std::optional<Draw> close();
+    // Wheel `w` of the draw being read, not given yet.
+    void put(int w, const std::array<std::uint8_t, archive::kFieldsPerRecord>& values) {
+        current_->wheels |= static_cast<std::uint16_t>(1u << w);
+        current_->numbers[static_cast<std::size_t>(w)] = values;
+    }
 
     dates::Day since_;
     std::size_t lines_ = 0;

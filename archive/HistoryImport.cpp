@@ -178,7 +178,18 @@ template <typename Take> void HistorySource::read(Take&& take, bool showProgress
             if (n == 0)
                 break;
             std::string_view data(chunk.data(), static_cast<std::size_t>(n));
-            for (std::size_t lf; more && (lf = data.find('\n')) != std::string_view::npos;) {
+            for (std::size_t lf; more && !data.empty();) {
+                // Most lines many at a time; the rest, and a line across two chunks, one by one.
+                if (pending.empty()) {
+                    std::optional<history::Draw> finished;
+                    const std::size_t taken = parser.lines(data, finished);
+                    data.remove_prefix(taken);
+                    give(finished);
+                    if (taken > 0)
+                        continue;
+                }
+                if ((lf = data.find('\n')) == std::string_view::npos)
+                    break;
                 if (pending.empty()) {
                     give(parser.line(data.substr(0, lf)));
                 } else {

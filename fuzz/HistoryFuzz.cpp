@@ -1,12 +1,15 @@
-// Any bytes in: draws of a history or one error naming a line, never a crash, a hang or a leak.
-// The draws read are ordered by day, each with at least one of the ten wheels, every wheel's
-// numbers distinct lotto numbers; written out again as a history, they read back the same.
+// Any bytes in: draws of a history or one error naming a line, never a crash, a hang or a leak,
+// and the same read many lines at once as a line at a time. The draws read are ordered by day,
+// each with at least one of the ten wheels, every wheel's numbers distinct lotto numbers;
+// written out again as a history, they read back the same.
 #include "History.h"
+#include "LineByLine.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,10 +41,21 @@ bool same(const history::Draw& a, const history::Draw& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // parse() reads many lines at once where it can, as the import does: the same draws, or the
+    // same error, as a line at a time.
+    std::string oneByOne;
+    std::vector<history::Draw> single;
+    try {
+        single = lineByLine(text);
+    } catch (const history::Error& e) {
+        oneByOne = e.what();
+    }
     std::vector<history::Draw> draws;
     try {
         draws = history::parse(text);
     } catch (const history::Error& e) {
+        if (e.what() != oneByOne)
+            std::abort();
         // The line named is one of the text's.
         std::size_t lines = 1;
         for (const char c : text)
@@ -50,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    if (!oneByOne.empty() || single.size() != draws.size())
+        std::abort();
+    for (std::size_t d = 0; d < draws.size(); ++d)
+        if (!same(single[d], draws[d]))
+            std::abort();
     std::string again;
     for (std::size_t d = 0; d < draws.size(); ++d) {
         const history::Draw& draw = draws[d];
@@ -62,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             : numbers != std::array<std::uint8_t, archive::kFieldsPerRecord>{})
                 std::abort();
             if (draw.has(w))
-                again += line(draw.date(), archive::kWheelCodes[static_cast<std::size_t>(w)],
-                              numbers);
+                again +=
+                    line(draw.date(), archive::kWheelCodes[static_cast<std::size_t>(w)], numbers);
         }
         if (dates::hasNational(draw.national)) {
             if (!distinctNumbers(draw.national))

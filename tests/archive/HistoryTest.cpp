@@ -1,8 +1,16 @@
 // The public history's format as the official site and editors give it: the draws, their
 // national wheel, and a precise message for every line that is not one.
 #include "History.h"
+#include "LineByLine.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -65,12 +73,58 @@ TEST(History, EveryWrongLineIsNamedWithWhatIsWrong) {
         {"2020/01/02\tRN\t1\t2\t3\t4\t5\n",
          "line 1: the draw of 2020/01/02 has none of the ten wheels"},
     };
-    for (const auto& [text, said] : cases) {
-        try {
-            history::parse(text);
-            ADD_FAILURE() << said << ": read as a history";
-        } catch (const history::Error& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, said.size()), said);
+    // Alone, and followed by lines of a later draw, as a wrong line in a long history is.
+    const std::string later = "2020/01/09\tBA\t1\t2\t3\t4\t5\n2020/01/09\tCA\t6\t7\t8\t9\t10\n"
+                              "2020/01/09\tFI\t11\t12\t13\t14\t15\n";
+    for (const auto& [text, said] : cases)
+        for (const std::string& more : {std::string(), later}) {
+            try {
+                history::parse(text + more);
+                ADD_FAILURE() << said << ": read as a history";
+            } catch (const history::Error& e) {
+                EXPECT_EQ(std::string(e.what()).substr(0, said.size()), said);
+            }
+        }
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// parse() reads many lines at once where it can, as the import does: the same draws as a line at
+// a time, whatever the line ends, the numbers' digits or the draws left out.
+TEST(History, ManyLinesAtOnceReadAsOneAtATime) {
+    const std::string published = readFile(DRUMO_HISTORY);
+    ASSERT_GT(published.size(), 1000000u);
+    std::string crlf = "\xEF\xBB\xBF";
+    for (const char c : published)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string digits; // numbers of one digit and two, every wheel and the national one
+    for (int d = 1; d <= 28; ++d)
+        for (const char* code :
+             {"BA", "CA", "FI", "GE", "MI", "NA", "PA", "RM", "TO", "VE", "RN"}) {
+            char line[64];
+            std::snprintf(line, sizeof line, "2021/02/%02d\t%s\t%d\t%d\t%d\t%d\t%d\n", d, code,
+                          d % 9 + 1, d + 10, 90 - d, (d + 3) % 9 + 1, d + 39);
+            digits += line;
+        }
+    const std::vector<std::tuple<const char*, std::string, const char*>> cases = {
+        {"as published", published, ""},
+        {"with CR LF and a byte-order mark", crlf, ""},
+        {"from a day on", published, "2000/01/01"},
+        {"numbers of one digit", digits, ""},
+    };
+    for (const auto& [name, text, since] : cases) {
+        const std::vector<history::Draw> many = history::parse(text, since);
+        const std::vector<history::Draw> one = lineByLine(text, since);
+        ASSERT_EQ(many.size(), one.size()) << name;
+        EXPECT_GT(many.size(), 10u) << name;
+        for (std::size_t d = 0; d < many.size(); ++d) {
+            EXPECT_EQ(many[d].day, one[d].day) << name << ", draw " << d;
+            EXPECT_EQ(many[d].wheels, one[d].wheels) << name << ", draw " << d;
+            EXPECT_EQ(many[d].numbers, one[d].numbers) << name << ", draw " << d;
+            EXPECT_EQ(many[d].national, one[d].national) << name << ", draw " << d;
         }
     }
 }
