@@ -298,15 +298,19 @@ private:
         return Failed{Outcome::HistoryUnreadable,
                       "standard input: too long to keep in memory, and " + what};
     }
-    // The draws in memory, to the end of the scratch file, made on the first call.
+    // The draws in memory, to the end of the scratch file, made on the first call. Where no
+    // scratch file can be made or written, the draws stay in memory, as many as come: an import
+    // that needs more memory beats one refused for a full or missing temporary folder. What was
+    // written before stays good: the file is read only up to `spilled_`.
     void spill() {
-        if (file_ < 0) {
+        if (inMemory_)
+            return;
+        if (file_ < 0)
             file_ = ops_.createScratch();
-            if (file_ < 0)
-                throw failure("no temporary file can be made for it: " + ops_.lastError());
+        if (file_ < 0 || !writeAll(ops_, file_, memory_.data(), memory_.size())) {
+            inMemory_ = true;
+            return;
         }
-        if (!writeAll(ops_, file_, memory_.data(), memory_.size()))
-            throw failure("cannot be written to a temporary file: " + ops_.lastError());
         spilled_ += memory_.size();
         memory_.clear();
     }
@@ -315,6 +319,7 @@ private:
     std::string memory_;
     int file_ = -1;
     std::uint64_t spilled_ = 0; // bytes in the file
+    bool inMemory_ = false;     // no more to the file
 };
 
 // The archive's whole draws, as the import matches them, gathered as opening reads the archive:

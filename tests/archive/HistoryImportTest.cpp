@@ -441,9 +441,9 @@ TEST(HistoryImport, ALongHistoryFromStandardInputIsKeptInAScratchFile) {
         {"the archive further on, read back", later, false, Fault::None, nullptr},
         {"a draw replaced, read back twice", importedAll(longHistory(1, 11, 5)), true, Fault::None,
          nullptr},
-        {"no scratch file", later, false, Fault::Create, "no temporary file can be made for it"},
-        {"a scratch file not written", later, false, Fault::Write,
-         "cannot be written to a temporary file"},
+        // Without a scratch file the draws stay in memory: the import still happens.
+        {"no scratch file", later, false, Fault::Create, nullptr},
+        {"a scratch file not written", later, false, Fault::Write, nullptr},
         {"a scratch file not read back", later, false, Fault::Read,
          "cannot be read back from a temporary file"},
     };
