@@ -125,6 +125,7 @@ void DrawLog::pushWhole(const DrawNumbers& draw) {
 }
 
 void DrawLog::addDraw(const DrawNumbers& draw, int records) {
+    counted_.reset();
     records_ += static_cast<std::uint64_t>(records);
     if (records == archive::kRecordsPerDraw) {
         pushWhole(draw);
@@ -135,6 +136,7 @@ void DrawLog::addDraw(const DrawNumbers& draw, int records) {
 }
 
 void DrawLog::add(const archive::RecordView& record) {
+    counted_.reset();
     ++records_;
     open_.take(openRecords_,
                archive::toNumbers(record, open_.numbers[static_cast<std::size_t>(openRecords_)]));
@@ -150,6 +152,8 @@ void DrawLog::add(const archive::Record& record) {
 }
 
 Statistics DrawLog::statistics(const Options& options) const {
+    if (counted_ && counted_->first == options)
+        return counted_->second;
     StatisticsBuilder builder(options);
     const std::uint64_t held = draws_.size() + (openRecords_ > 0);
     const std::uint64_t taken =
@@ -161,10 +165,43 @@ Statistics DrawLog::statistics(const Options& options) const {
     if (openRecords_ > 0 && taken > 0)
         builder.addDraw(open_, draw, openRecords_);
     Statistics s = builder.finish();
+    complete(s, taken);
+    return s;
+}
+
+void DrawLog::complete(Statistics& s, std::uint64_t taken) const {
     s.records = records_;
     s.firstDraw = taken == 0 ? draws() + 1 : draws() - taken + 1;
     s.failure = failure;
-    return s;
+}
+
+DrawLog readDrawLog(const std::string& path, dates::DrawDates& dates,
+                    std::optional<Options> counted) {
+    DrawLog log;
+    std::optional<StatisticsBuilder> builder;
+    if (counted && counted->lastDraws == 0)
+        builder.emplace(*counted);
+    const Reading reading =
+        readDraws(path, dates, [&](const DrawNumbers& draw, std::uint64_t d, int records) {
+            log.addDraw(draw, records);
+            if (!builder)
+                return;
+            try {
+                builder->addDraw(draw, d, records);
+            } catch (const archive::Failure&) {
+                // Past what the figures can count: the draws are still all read, and
+                // statistics() says so when it counts them.
+                builder.reset();
+            }
+        });
+    if (reading.failure)
+        log.failure = reading.failure->what();
+    if (builder) {
+        Statistics s = builder->finish();
+        log.complete(s, log.draws_.size() + (log.openRecords_ > 0));
+        log.counted_.emplace(*counted, std::move(s));
+    }
+    return log;
 }
 
 } // namespace stats

@@ -76,6 +76,7 @@ struct Options {
     // Without the numbers (left all zero, the draws and the values that are not numbers
     // aside) the pairs cost less, for callers that show only them.
     bool numbers = true;
+    bool operator==(const Options&) const = default;
 };
 
 struct NumberStats {

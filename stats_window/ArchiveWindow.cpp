@@ -100,12 +100,7 @@ void ArchiveWindow::refresh(const QString& name, const std::string& path) {
     stats::DrawLog draws;
     dates::DrawDates dates(archive::FileOps::native().resolve(path));
     try {
-        const stats::Reading reading = stats::readDraws(
-            path, dates, [&](const stats::DrawNumbers& draw, std::uint64_t, int records) {
-                draws.addDraw(draw, records);
-            });
-        if (reading.failure)
-            draws.failure = reading.failure->what();
+        draws = stats::readDrawLog(path, dates, firstFigures());
     } catch (const archive::Failure& e) {
         draws.failure = e.what();
     }

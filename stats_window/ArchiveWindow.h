@@ -46,6 +46,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Shows the draws as they now are.
     virtual void drawsChanged() = 0;
+    // The figures over every draw the window shows first, if any: counted as its draws are read.
+    virtual std::optional<stats::Options> firstFigures() const { return std::nullopt; }
     // Writes the CSV `text` as UTF-8 to a file the user names, in the form the user chooses:
     // comma-separated, or as Italian spreadsheets read it; says so when it cannot.
     void saveCsv(const QString& caption, const QString& suggested, const QString& text);

@@ -358,7 +358,7 @@ void FormStatistiche::recompute() {
             // Every draw's figures cost the most and are the ones most looked at: kept until
             // the draws change.
             if (!everyDraw_)
-                everyDraw_.emplace(draws().statistics({true, true, 0}),
+                everyDraw_.emplace(draws().statistics(kEveryDraw),
                                    stats::nationalStatistics(dates(), taken, true));
             figures = everyDraw_->first;
             national = everyDraw_->second;

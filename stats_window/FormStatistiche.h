@@ -37,6 +37,7 @@ public:
 
 protected:
     void drawsChanged() override;
+    std::optional<stats::Options> firstFigures() const override { return kEveryDraw; }
 
 private slots:
     void Ruota_Change(int index);
@@ -54,6 +55,8 @@ private slots:
     void Viste_Change(int index);
 
 private:
+    // The figures over every draw: the ten wheels' and all wheels', numbers and pairs.
+    static constexpr stats::Options kEveryDraw{true, true, 0};
     QWidget* createNumbersView();
     QWidget* createPairsView();
     QWidget* createHistoryView();

@@ -3,6 +3,7 @@
 #include "Draws.h"
 #include "Dates.h"
 #include "HistoryImport.h"
+#include "Statistics.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,57 @@ TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
         EXPECT_EQ(readingOf(path, stats::DrawBlocks::Ahead::WhenLarge, c.stopAfter), asked)
             << c.name;
         EXPECT_NE(asked.find("records"), std::string::npos) << c.name;
+    }
+}
+
+// Every figure, in a form to compare.
+std::string figuresOf(const stats::Statistics& s) {
+    std::ostringstream out;
+    out << s.records << ' ' << s.firstDraw << ' ' << s.failure.value_or("-") << '\n';
+    const auto put = [&](const auto& f) {
+        out << f.frequency << ',' << f.currentDelay << ',' << f.maxDelay << ','
+            << f.lastDraw.value_or(0) << ' ';
+    };
+    for (const stats::WheelStats& w : s.wheels) {
+        out << w.draws << ' ' << w.notNumbers << ' '
+            << (w.firstNotNumber ? w.firstNotNumber->draw : 0) << ':';
+        for (const stats::NumberStats& n : w.numbers)
+            put(n);
+        out << '\n';
+    }
+    for (const stats::PairStats& p : s.pairs)
+        put(p);
+    return out.str();
+}
+
+// The figures a log's reading counts as it reads are those the log counts of itself, and they
+// follow the records added after.
+TEST(Draws, TheFiguresCountedAsALogIsReadAreItsOwn) {
+    TempDir dir;
+    const std::string path = dir.file("a.txt");
+    ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, path, "", false, {}}).outcome,
+              archive::ImportResult::Outcome::Imported);
+    const std::string once = readBytes(path);
+    const std::vector<stats::Options> asked = {
+        {true, false, 0}, {true, true, 0}, {false, false, 0}, {false, true, 0, false}};
+    for (const std::string& archive :
+         {once + once + once, once + "\"1\",\"2\",\"x\",\"\",\"4\"\r\n"}) {
+        writeBytes(path, archive);
+        for (const stats::Options& options : asked) {
+            dates::DrawDates dates(archive::FileOps::native().resolve(path)), plainDates = dates;
+            stats::DrawLog counted = stats::readDrawLog(path, dates, options);
+            stats::DrawLog plain = stats::readDrawLog(path, plainDates);
+            ASSERT_EQ(figuresOf(counted.statistics(options)), figuresOf(plain.statistics(options)))
+                << archive.size() << " bytes, pairs " << options.pairs;
+            // Other figures are counted as ever.
+            const stats::Options last{options.allWheels, options.pairs, 50, options.numbers};
+            EXPECT_EQ(figuresOf(counted.statistics(last)), figuresOf(plain.statistics(last)));
+            const archive::Record typed{"1", "2", "3", "4", "5"};
+            counted.add(typed);
+            plain.add(typed);
+            EXPECT_EQ(figuresOf(counted.statistics(options)), figuresOf(plain.statistics(options)))
+                << "after an entry, pairs " << options.pairs;
+        }
     }
 }
 
