@@ -1,7 +1,7 @@
 // The statistics window and the ticket check as a player meets them, offscreen: the window
 // opened from the menu until it is drawn, its refresh against the bare reader and against
-// `drumo-archive stats`, a range and a tab switched; a ticket checked from its window against
-// the same ticket checked by `drumo-archive ticket`.
+// `drumo-archive stats` working out the same figures, a range and a tab switched; a ticket
+// checked from its window against the same ticket checked by `drumo-archive ticket`.
 #include "BenchInputs.h"
 #include "Form1Harness.h"
 #include "FormStatistiche.h"
@@ -71,13 +71,22 @@ void BM_StatisticsWindowOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_StatisticsWindowOpen)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The open window read again, as after a load or an import: against the bare reader, and
-// against `drumo-archive stats --pairs` (numbers and pairs, every wheel and all wheels), in turns.
+// The open window read again, as after a load or an import, on the numbers' tab or on the
+// pairs': against the bare reader, and in turns against `drumo-archive stats` working out the
+// same figures. On the numbers, Bari shown, the window works out the numbers of the ten wheels
+// and of all wheels (the national wheel's and the pairs' wait until shown), as
+// `stats --wheel Tutte` does (every wheel counted, all wheels printed); on the pairs it works
+// out the pairs too, every wheel's, all wheels' and the national wheel's, as `stats --pairs`
+// does (which prints all 48,060 of them, and works out no numbers).
 void BM_StatisticsWindowRefresh(benchmark::State& state) {
     const int times = static_cast<int>(state.range(0));
     const std::string& path = BenchInputs::get().archive(times);
+    const bool pairs = state.range(2) == 1;
     MainWindow main(times);
     FormStatistiche* w = main.openStatistics();
+    child<QTabWidget>(w, "Viste")->setCurrentIndex(pairs ? 1 : 0);
+    w->repaint();
+    QApplication::processEvents();
     const QString name = QString::fromStdString(path);
     const auto refresh = [&] {
         w->refresh(name, path);
@@ -89,32 +98,60 @@ void BM_StatisticsWindowRefresh(benchmark::State& state) {
         timeInTurns(
             state,
             [&] {
-                runTool({"stats", path, "--pairs"});
+                if (pairs)
+                    runTool({"stats", path, "--pairs"});
+                else
+                    runTool({"stats", path, "--wheel", "Tutte"});
             },
             refresh);
 }
 BENCHMARK(BM_StatisticsWindowRefresh)
-    ->Args({10, 0})
-    ->Args({10, 1})
-    ->Args({100, 1})
-    ->ArgNames({"times", "against_tool"})
+    ->Args({10, 0, 0})
+    ->Args({10, 1, 0})
+    ->Args({100, 1, 0})
+    ->Args({10, 1, 1})
+    ->Args({100, 1, 1})
+    ->ArgNames({"times", "against_tool", "tab"})
     ->Unit(benchmark::kMillisecond);
 
 // Switching the range between every draw and the last 18, or the tab between the numbers and
-// the pairs, each until drawn; the figure is one switch.
+// the pairs, each until drawn; the figure is one switch. The pairs are worked out when their
+// tab is first shown after the figures change, and kept: "tab:1" times the switches that find
+// them worked out, "tab:2" the first switch to the pairs after a refresh on the numbers (the
+// refresh, and the switch back, not timed).
 void BM_StatisticsWindowSwitch(benchmark::State& state) {
-    MainWindow main(static_cast<int>(state.range(0)));
+    const int times = static_cast<int>(state.range(0));
+    MainWindow main(times);
     FormStatistiche* w = main.openStatistics();
     auto* range = child<QComboBox>(w, "Intervallo");
     auto* views = child<QTabWidget>(w, "Viste");
     const int lastEighteen = range->findText(QStringLiteral("Ultime 18"));
+    const std::string& path = BenchInputs::get().archive(times);
+    const QString name = QString::fromStdString(path);
+    if (state.range(1) == 1) {
+        views->setCurrentIndex(1); // the pairs worked out, before the switches timed
+        w->repaint();
+        QApplication::processEvents();
+        views->setCurrentIndex(0);
+        w->repaint();
+        QApplication::processEvents();
+    }
     int turn = 0;
     for (auto _ : state) {
         ++turn;
-        if (state.range(1) == 0)
+        if (state.range(1) == 2) {
+            state.PauseTiming();
+            views->setCurrentIndex(0);
+            w->refresh(name, path);
+            w->repaint();
+            QApplication::processEvents();
+            state.ResumeTiming();
+            views->setCurrentIndex(1);
+        } else if (state.range(1) == 0) {
             range->setCurrentIndex(turn % 2 ? lastEighteen : 0);
-        else
+        } else {
             views->setCurrentIndex(turn % 2);
+        }
         w->repaint();
         QApplication::processEvents();
     }
@@ -122,6 +159,7 @@ void BM_StatisticsWindowSwitch(benchmark::State& state) {
 BENCHMARK(BM_StatisticsWindowSwitch)
     ->Args({100, 0})
     ->Args({100, 1})
+    ->Args({100, 2})
     ->ArgNames({"times", "tab"})
     ->Unit(benchmark::kMillisecond);
 

@@ -241,8 +241,9 @@ QImage FormStatistiche::historyPicture() const {
 }
 
 namespace {
+constexpr int kPairsView = 1;  // the tab of the pairs
 constexpr int kGroupsView = 3; // the tab of the groups
-}
+} // namespace
 
 // The classic groups and the player's own, on the wheel chosen.
 QWidget* FormStatistiche::createGroupsView() {
@@ -296,6 +297,8 @@ void FormStatistiche::Gruppo_Change(const QString& text) {
 }
 
 void FormStatistiche::Viste_Change(int index) {
+    // The pairs' figures and the groups' are worked out once their tab is shown.
+    pairs_->setShown(index == kPairsView);
     if (index == kGroupsView)
         groups_->refresh();
 }
@@ -329,6 +332,8 @@ QWidget* FormStatistiche::createPairsView() {
 void FormStatistiche::drawsChanged() {
     archiveLabel()->setText(QStringLiteral("Archivio: %1").arg(archiveName()));
     everyDraw_.reset();
+    everyDrawNational_.reset();
+    everyDrawPairs_.reset();
     recompute();
 }
 
@@ -349,27 +354,28 @@ void FormStatistiche::recompute() {
     sayFault(rangeError_, {range_, lastN_}, why);
     for (QWidget* shown : figuresShown_)
         shown->setEnabled(held);
+    // The numbers now, the national wheel's when it is shown, and the pairs when something
+    // asks for them (PairsModel, pairsCsv).
     stats::Statistics figures;
-    stats::NationalStatistics national;
+    StatisticsModel::NationalSource national;
+    StatisticsModel::PairsSource pairs;
     if (held) {
-        std::vector<std::uint64_t> taken =
-            stats::lastWholeDraws(draws().draws(), draws().wholeDraws(), last);
+        model_->setSource(&draws(), &dates(), last);
         if (last == 0) {
             // Every draw's figures cost the most and are the ones most looked at: kept until
             // the draws change.
             if (!everyDraw_)
-                everyDraw_.emplace(draws().statistics(kEveryDraw),
-                                   stats::nationalStatistics(dates(), taken, true));
-            figures = everyDraw_->first;
-            national = everyDraw_->second;
+                everyDraw_ = draws().statistics(kEveryDraw);
+            figures = *everyDraw_;
         } else {
-            figures = draws().statistics({true, true, last});
-            national = stats::nationalStatistics(dates(), taken, true);
+            figures = draws().statistics({true, false, last});
         }
-        model_->setSource(&draws(), &dates(), std::move(taken));
+        national = [this, last] { return nationalOver(last); };
+        pairs = [this, last] { return pairsOver(last); };
     } else {
         figures.failure = draws().failure;
         figures.records = draws().records();
+        national = [] { return stats::NationalStatistics{}; };
     }
     // In the program's words: the system's own, in English, would not sit in an Italian sentence.
     if (figures.failure && figures.records == 0)
@@ -382,11 +388,32 @@ void FormStatistiche::recompute() {
     else
         problem_->clear();
     problem_->setVisible(figures.failure.has_value());
-    model_->setStatistics(figures, std::move(national));
+    model_->setStatistics(std::move(figures), std::move(national), std::move(pairs));
     groups_->drawsChanged();
     if (views_->currentIndex() == kGroupsView)
         groups_->refresh();
     showCounts();
+}
+
+stats::NationalStatistics FormStatistiche::nationalOver(std::uint64_t last) {
+    if (last == 0 && everyDrawNational_)
+        return *everyDrawNational_;
+    stats::NationalStatistics national = stats::nationalStatistics(dates(), model_->taken(), false);
+    if (last == 0)
+        everyDrawNational_ = national;
+    return national;
+}
+
+std::shared_ptr<const StatisticsModel::PairFigures> FormStatistiche::pairsOver(std::uint64_t last) {
+    if (last == 0 && everyDrawPairs_)
+        return everyDrawPairs_;
+    // The pairs alone: the numbers are the model's already.
+    auto pairs = std::make_shared<const StatisticsModel::PairFigures>(StatisticsModel::PairFigures{
+        draws().statistics({true, true, last, false}).pairs,
+        stats::nationalStatistics(dates(), model_->taken(), true).pairs});
+    if (last == 0)
+        everyDrawPairs_ = pairs;
+    return pairs;
 }
 
 void FormStatistiche::showCounts() {
@@ -435,7 +462,8 @@ void FormStatistiche::SalvaCsv_Click() {
         saveCsv(QStringLiteral("Salva tabella"), QStringLiteral("gruppi.csv"), groups_->csv());
         return;
     }
-    const bool pairs = views_->currentIndex() == 1;
+    // The pairs' rows are worked out for it if they are not yet.
+    const bool pairs = views_->currentIndex() == kPairsView;
     saveCsv(QStringLiteral("Salva tabella"),
             pairs ? QStringLiteral("ambi.csv") : QStringLiteral("statistiche.csv"),
             pairs ? model_->pairsCsv(withNumber_->value()) : model_->csv());
@@ -481,7 +509,8 @@ PrintedPage FormStatistiche::page() const {
         }
         page.picture = image;
         page.takeTable(*sorted_);
-    } else if (view == 1) {
+    } else if (view == kPairsView) {
+        // The table shown: its rows hold the pairs' figures (PairsModel::setShown).
         if (withNumber_->value() != 0)
             page.lines << QStringLiteral("Ambi con il numero %1").arg(withNumber_->value());
         page.takeTable(*pairsShown_);
@@ -501,7 +530,7 @@ void FormStatistiche::Stampa_Click() {
 void FormStatistiche::SalvaPdf_Click() {
     const int view = views_->currentIndex();
     savePdf(ui_, page(),
-            view == 1             ? QStringLiteral("ambi.pdf")
+            view == kPairsView    ? QStringLiteral("ambi.pdf")
             : view == kGroupsView ? QStringLiteral("gruppi.pdf")
                                   : QStringLiteral("statistiche.pdf"));
 }

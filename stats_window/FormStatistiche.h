@@ -3,7 +3,9 @@
 #include "ArchiveWindow.h"
 #include "National.h"
 #include "PrintedPage.h"
+#include "StatisticsModel.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -21,7 +23,6 @@ class QSortFilterProxyModel;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
-class StatisticsModel;
 
 // Frequencies and delays of the current archive: a wheel and a range of draws, the numbers
 // (the grid coloured by delay, and a sortable table) and the pairs (a sortable table, most
@@ -55,14 +56,18 @@ private slots:
     void Viste_Change(int index);
 
 private:
-    // The figures over every draw: the ten wheels' and all wheels', numbers and pairs.
-    static constexpr stats::Options kEveryDraw{true, true, 0};
+    // The figures over every draw first shown: the numbers' on the ten wheels and all wheels.
+    static constexpr stats::Options kEveryDraw{true, false, 0};
     QWidget* createNumbersView();
     QWidget* createPairsView();
     QWidget* createHistoryView();
     QWidget* createGroupsView();
     QImage historyPicture() const;
     void recompute();
+    // The national wheel's numbers and the pairs' figures over the last `last` draws (0 for
+    // all), the model's draws taken.
+    stats::NationalStatistics nationalOver(std::uint64_t last);
+    std::shared_ptr<const StatisticsModel::PairFigures> pairsOver(std::uint64_t last);
     void showCounts();
     std::uint64_t lastDraws() const;
     QString pictureCaption() const;
@@ -94,6 +99,9 @@ private:
     QTableView* groupsTable_ = nullptr;
     QSpinBox* historyNumber_ = nullptr;
     QSpinBox* historySecond_ = nullptr;
-    // Every draw's figures, the ten wheels' and the national wheel's.
-    std::optional<std::pair<stats::Statistics, stats::NationalStatistics>> everyDraw_;
+    // Every draw's figures: the ten wheels' numbers, and once worked out the national wheel's
+    // and the pairs'.
+    std::optional<stats::Statistics> everyDraw_;
+    std::optional<stats::NationalStatistics> everyDrawNational_;
+    std::shared_ptr<const StatisticsModel::PairFigures> everyDrawPairs_;
 };

@@ -19,7 +19,7 @@ NumberHistory::NumberHistory(const StatisticsModel& model, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(240, 160);
     connect(&model, &StatisticsModel::figuresChanged, this, [this] {
-        recount();
+        stale_ = true;
         update();
     });
 }
@@ -27,14 +27,17 @@ NumberHistory::NumberHistory(const StatisticsModel& model, QWidget* parent)
 void NumberHistory::show(int number, int second) {
     number_ = number;
     second_ = second == number ? 0 : second;
-    recount();
+    stale_ = true;
     update();
 }
 
 // The same counting as the figures': a draw counts for a wheel unless its record is all empty
 // (on all wheels, when any of its wheels counts); a pair comes out when both its numbers are on
 // one same wheel of the draw.
-void NumberHistory::recount() {
+void NumberHistory::recount() const {
+    if (!stale_)
+        return;
+    stale_ = false;
     out_.clear();
     counted_.clear();
     const stats::DrawLog* log = model_.log();
@@ -96,6 +99,7 @@ QString NumberHistory::drawLabel(std::uint64_t draw) const {
 }
 
 QString NumberHistory::summary() const {
+    recount();
     const QString what = second_ == 0 ? QStringLiteral("Il %1").arg(number_)
                                       : QStringLiteral("L'ambo %1-%2").arg(number_).arg(second_);
     QString text = QStringLiteral("%1 su %2: %3 uscite in %4 estrazioni, ritardo attuale %5, "
@@ -122,6 +126,7 @@ void NumberHistory::paintEvent(QPaintEvent*) {
 }
 
 void NumberHistory::render(QPainter& painter, const QSize& size) const {
+    recount();
     const QFontMetrics metrics = painter.fontMetrics();
     const int line = metrics.height();
     painter.setPen(Qt::black);

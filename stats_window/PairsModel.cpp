@@ -2,13 +2,52 @@
 
 #include "StatisticsModel.h"
 
+#include <QStringList>
+
+namespace {
+
+// "1-2" to "89-90", written once: the tables ask for a thousand of them at each change.
+const QString& pairName(int pair) {
+    static const QStringList names = [] {
+        QStringList all;
+        all.reserve(stats::kPairs);
+        for (int p = 0; p < stats::kPairs; ++p) {
+            const auto [a, b] = stats::pairAt(p);
+            all << QStringLiteral("%1-%2").arg(a).arg(b);
+        }
+        return all;
+    }();
+    return names[pair];
+}
+
+} // namespace
+
 PairsModel::PairsModel(const StatisticsModel& figures, QObject* parent)
     : QAbstractTableModel(parent)
     , figures_(figures) {
-    connect(&figures, &StatisticsModel::figuresChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    connect(&figures, &StatisticsModel::figuresChanged, this, &PairsModel::fill);
+}
+
+void PairsModel::setShown(bool shown) {
+    shown_ = shown;
+    // Hidden again, the rows keep what they have until the figures change.
+    if (shown_ && !filled_ && figures_.hasPairs())
+        fill();
+}
+
+void PairsModel::fill() {
+    const bool fills = shown_ && figures_.hasPairs();
+    const int rows = rowCount();
+    // Blank they were and blank they stay, as many: nothing for the hidden table to take again.
+    if (!fills && !filled_ && rows == rows_)
+        return;
+    beginResetModel();
+    filled_ = fills;
+    rows_ = rows;
+    keysColumn_ = -1;
+    if (filled_)
+        figures_.pairFigures(); // worked out now, before the views ask for the rows
+    endResetModel();
 }
 
 int PairsModel::rowCount(const QModelIndex& parent) const {
@@ -24,16 +63,36 @@ QVariant PairsModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != kSortRole)
+    if ((role != Qt::DisplayRole && role != kSortRole) || !filled_)
         return {};
-    const auto [a, b] = stats::pairAt(index.row());
-    const stats::PairStats& s = figures_.pairShown(a, b);
     if (index.column() == Pair)
-        return role == kSortRole ? QVariant(index.row())
-                                 : QVariant(QStringLiteral("%1-%2").arg(a).arg(b));
+        return role == kSortRole ? QVariant(index.row()) : QVariant(pairName(index.row()));
     if (index.column() == LastOut)
         return figures_.lastOutCell(figures_.pairLastDraw(index.row()), role);
+    const auto [a, b] = stats::pairAt(index.row());
+    const stats::PairStats& s = figures_.pairShown(a, b);
     return StatisticsModel::figureCell(index.column(), s.frequency, s.currentDelay, s.maxDelay);
+}
+
+std::uint64_t PairsModel::sortKey(int row, int column) const {
+    if (column == Pair)
+        return static_cast<std::uint64_t>(row);
+    if (column != keysColumn_) {
+        keys_.resize(stats::kPairs);
+        for (int p = 0; p < stats::kPairs; ++p) {
+            if (column == LastOut) {
+                keys_[p] = figures_.pairLastDraw(p);
+                continue;
+            }
+            const auto [a, b] = stats::pairAt(p);
+            const stats::PairStats& s = figures_.pairShown(a, b);
+            keys_[p] = column == Frequency      ? s.frequency
+                       : column == CurrentDelay ? s.currentDelay
+                                                : s.maxDelay;
+        }
+        keysColumn_ = column;
+    }
+    return keys_[static_cast<std::size_t>(row)];
 }
 
 QVariant PairsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -45,6 +104,17 @@ QVariant PairsModel::headerData(int section, Qt::Orientation orientation, int ro
 void PairsFilter::setNumber(int number) {
     number_ = number;
     invalidateFilter();
+}
+
+bool PairsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const auto* pairs = qobject_cast<const PairsModel*>(sourceModel());
+    if (pairs && !pairs->hasFigures())
+        return left.row() < right.row();
+    // Every column sorts by a count (the pair by its index), as QVariants of them would.
+    if (pairs && sortRole() == PairsModel::kSortRole && left.column() == right.column())
+        return pairs->sortKey(left.row(), left.column()) <
+               pairs->sortKey(right.row(), right.column());
+    return QSortFilterProxyModel::lessThan(left, right);
 }
 
 bool PairsFilter::filterAcceptsRow(int row, const QModelIndex&) const {

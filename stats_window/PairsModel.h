@@ -3,11 +3,16 @@
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 
+#include <cstdint>
+#include <vector>
+
 class StatisticsModel;
 
 // The pairs of the wheel the figures show (or of all wheels) as a table: pair, frequency,
 // current delay, maximum delay, last appearance. A second view of the statistics model's
-// figures.
+// figures, which asks for the pairs' only while its table is in view: until then its rows are
+// there, all 4,005, but blank, so that neither sizing its hidden table nor sorting it works
+// them out.
 class PairsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,16 +23,35 @@ public:
 
     explicit PairsModel(const StatisticsModel& figures, QObject* parent = nullptr);
 
+    // Whether the table is in view: from then on, and at each change of the figures while it
+    // is, the rows have the pairs' figures, worked out if they are not yet.
+    void setShown(bool shown);
+    // Whether the rows have them now (and so can be sorted by them).
+    bool hasFigures() const { return filled_; }
+    // What a row sorts by in a column, as kSortRole gives it, while it has the figures: the
+    // same order without a QVariant for each comparison of 4,005 rows.
+    std::uint64_t sortKey(int row, int column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The rows filled, or blank, as the figures now stand and the table is shown.
+    void fill();
+
     const StatisticsModel& figures_;
+    bool shown_ = false;
+    bool filled_ = false;
+    int rows_ = 0; // as the views last took them
+    // Every row's sortKey in one column, kept until the rows change.
+    mutable std::vector<std::uint64_t> keys_;
+    mutable int keysColumn_ = -1;
 };
 
-// The pairs that hold one number, or all of them for 0, sorted as the table asks.
+// The pairs that hold one number, or all of them for 0, sorted as the table asks (by the pairs'
+// order while a PairsModel's rows are blank).
 class PairsFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -37,6 +61,7 @@ public:
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     int number_ = 0;

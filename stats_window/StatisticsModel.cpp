@@ -1,21 +1,74 @@
 #include "StatisticsModel.h"
 
 #include "DayText.h"
+#include "National.h"
 
 void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
                                 std::vector<std::uint64_t> taken) {
     log_ = log;
     dates_ = dates;
+    dayTexts_.clear();
     taken_ = std::move(taken);
 }
 
-void StatisticsModel::setStatistics(const stats::Statistics& figures,
-                                    stats::NationalStatistics national) {
+void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDates* dates,
+                                std::uint64_t last) {
+    log_ = log;
+    dates_ = dates;
+    dayTexts_.clear();
+    taken_.reset();
+    draws_ = log ? log->draws() : 0;
+    wholeDraws_ = log ? log->wholeDraws() : 0;
+    last_ = last;
+}
+
+const std::vector<std::uint64_t>& StatisticsModel::taken() const {
+    if (!taken_)
+        taken_ = stats::lastWholeDraws(draws_, wholeDraws_, last_);
+    return *taken_;
+}
+
+void StatisticsModel::setStatistics(stats::Statistics figures, NationalSource national,
+                                    PairsSource pairs) {
     beginResetModel();
-    figures_ = figures;
-    national_ = std::move(national);
+    dayTexts_.clear();
+    figures_ = std::move(figures);
+    national_.reset();
+    nationalSource_ = std::move(national);
+    pairs_.reset();
+    pairsSource_ = std::move(pairs);
     endResetModel();
     emit figuresChanged();
+}
+
+void StatisticsModel::setStatistics(stats::Statistics figures, stats::NationalStatistics national,
+                                    PairsSource pairs) {
+    beginResetModel();
+    dayTexts_.clear();
+    pairs_.reset();
+    pairsSource_ = {};
+    if (!figures.pairs.empty())
+        pairs_ = std::make_shared<const PairFigures>(
+            PairFigures{std::move(figures.pairs), std::move(national.pairs)});
+    else
+        pairsSource_ = std::move(pairs);
+    figures_ = std::move(figures);
+    national_ = std::move(national);
+    nationalSource_ = {};
+    endResetModel();
+    emit figuresChanged();
+}
+
+const stats::NationalStatistics& StatisticsModel::national() const {
+    if (!national_)
+        national_ = nationalSource_ ? nationalSource_() : stats::NationalStatistics{};
+    return *national_;
+}
+
+const StatisticsModel::PairFigures& StatisticsModel::pairFigures() const {
+    if (!pairs_)
+        pairs_ = pairsSource_();
+    return *pairs_;
 }
 
 void StatisticsModel::setWheel(int wheel) {
@@ -27,7 +80,7 @@ void StatisticsModel::setWheel(int wheel) {
 
 std::uint64_t StatisticsModel::pairLastDraw(int pair) const {
     if (pair < 0 || pair >= stats::kPairs || !hasPairs() ||
-        (wheel_ == stats::kNational && national_.pairs.empty()))
+        (wheel_ == stats::kNational && pairFigures().national.empty()))
         return 0;
     const auto [a, b] = stats::pairAt(pair);
     return pairShown(a, b).lastDraw.value_or(0);
@@ -38,8 +91,10 @@ QVariant StatisticsModel::lastOutCell(std::uint64_t draw, int role) const {
         return qulonglong(draw);
     if (draw == 0)
         return QStringLiteral("\u2014");
+    if (const auto known = dayTexts_.constFind(draw); known != dayTexts_.constEnd())
+        return *known;
     const std::optional<dates::Day> day = dates_ ? dates_->day(draw) : std::nullopt;
-    return day ? dayText(*day) : QStringLiteral("%1\u00aa").arg(draw);
+    return *dayTexts_.insert(draw, day ? dayText(*day) : QStringLiteral("%1\u00aa").arg(draw));
 }
 
 std::string StatisticsModel::csvDay(std::optional<std::uint64_t> draw) const {

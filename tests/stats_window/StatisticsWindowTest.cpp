@@ -2,12 +2,14 @@
 // the table sorted, refreshed after an entry, and its files saved and read back.
 #include "DayText.h"
 #include "DelayGrid.h"
+#include "EagerPairs.h"
 #include "Form1Harness.h"
 #include "FormStatistiche.h"
 #include "HistoryImport.h"
 #include "LetteredHistory.h"
 #include "NumberHistory.h"
 #include "PdfText.h"
+#include "StatisticsModel.h"
 #include "TempDir.h"
 
 #include <QAccessible>
@@ -258,6 +260,177 @@ private slots:
         h.click("Command5");
         QCOMPARE(counted(w), QStringLiteral("Estrazioni contate: 0"));
         QVERIFY(w->findChild<QLabel*>(QStringLiteral("Problema"))->isVisible());
+    }
+
+    // The pairs are worked out only when something asks for them (their tab, their CSV, their
+    // page), and then always over the archive and the range as they are: never those of an
+    // earlier archive or range, never missing, the same as when every figure was worked out at
+    // each change.
+    void pairsAreWorkedOutWhenAskedAndNeverStale() {
+        const std::string path = dir.file("ambi-pigri.txt"), scattered = dir.file("sparsi.txt");
+        writeBytes(scattered, scatteredHistory(60));
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{scattered, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        auto* model = w->findChild<StatisticsModel*>();
+        auto* views = w->findChild<QTabWidget*>(QStringLiteral("Viste"));
+        auto* pairs = w->findChild<QTableView*>(QStringLiteral("TabellaAmbi"));
+        auto* wheels = w->findChild<QComboBox*>(QStringLiteral("Ruota"));
+        auto* range = w->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        auto* lastN = w->findChild<QSpinBox*>(QStringLiteral("UltimeN"));
+        auto* number = w->findChild<QSpinBox*>(QStringLiteral("ConNumero"));
+        QVERIFY(model && views && pairs && wheels && range && lastN && number);
+        const QString csvPath = QString::fromStdString(dir.file("ambi-pigri.csv"));
+        const auto savedCsv = [&] {
+            h.ui.answer(csvPath);
+            w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
+            return QString::fromStdString(readBytes(csvPath.toStdString()));
+        };
+        // The table shown and its CSV, against every figure worked out at once.
+        const auto same = [&](int wheel, std::uint64_t last, int with = 0) {
+            const EagerPairs eager(path, last);
+            pairs->sortByColumn(0, Qt::AscendingOrder);
+            const QString differences = eager.differences(*pairs->model(), wheel, with);
+            QVERIFY2(differences.isEmpty(), qPrintable(differences));
+            QCOMPARE(savedCsv(), eager.csv(wheel, with));
+        };
+
+        // Opened on the numbers: the pairs' rows are there, blank, and not worked out, nor by
+        // an entry or another range on the numbers.
+        QVERIFY(model->hasPairs());
+        QVERIFY(!model->pairsWorkedOut());
+        QCOMPARE(pairs->model()->rowCount(), 4005);
+        h.ui.answer(drawAnswers(7));
+        h.click("Command1");
+        range->setCurrentIndex(1); // "Ultime 18"
+        QVERIFY(!model->pairsWorkedOut());
+        // Shown: the archive as it now is, over the range chosen.
+        views->setCurrentIndex(1);
+        QVERIFY(model->pairsWorkedOut());
+        same(0, 18);
+        // Every wheel, all wheels and the national one, from the same figures.
+        const StatisticsModel::PairFigures* worked = &model->pairFigures();
+        for (const int wheel : {3, stats::kAllWheels, stats::kNational, 9}) {
+            wheels->setCurrentIndex(wheel);
+            QCOMPARE(&model->pairFigures(), worked);
+            same(wheel, 18);
+        }
+
+        // Refreshed on the numbers: an entry, then every draw; shown again, the pairs follow.
+        views->setCurrentIndex(0);
+        h.ui.answer(drawAnswers(20));
+        h.click("Command1");
+        QVERIFY(!model->pairsWorkedOut());
+        range->setCurrentIndex(0);
+        QVERIFY(!model->pairsWorkedOut());
+        views->setCurrentIndex(1);
+        same(9, 0);
+        // Every draw's pairs are kept while the archive stays as it is, whatever the range.
+        worked = &model->pairFigures();
+        range->setCurrentIndex(1);
+        range->setCurrentIndex(0);
+        QCOMPARE(&model->pairFigures(), worked);
+        // On the pairs: an entry is in them at once, and so is a load of what changed on disk.
+        h.ui.answer(drawAnswers(33));
+        h.click("Command1");
+        same(9, 0);
+        wheels->setCurrentIndex(stats::kAllWheels);
+        std::string appended;
+        for (int wheel = 0; wheel < 10; ++wheel)
+            appended += "\"" + std::to_string(wheel + 1) + "\",\"" + std::to_string(wheel + 2) +
+                        "\",\"40\",\"50\",\"60\"\r\n";
+        writeBytes(path, readBytes(path) + appended + appended);
+        h.ui.answer(QString::fromStdString(path));
+        h.click("Command2");
+        same(stats::kAllWheels, 0);
+        // Hidden, then an entry: the tab shown again takes it.
+        views->setCurrentIndex(2);
+        h.ui.answer(drawAnswers(2));
+        h.click("Command1");
+        views->setCurrentIndex(1);
+        same(stats::kAllWheels, 0);
+        // A number of draws typed in, and only the pairs with one number.
+        range->setCurrentIndex(range->count() - 1);
+        lastN->setValue(5);
+        number->setValue(7);
+        QCOMPARE(pairs->model()->rowCount(), 89);
+        same(stats::kAllWheels, 5, 7);
+        wheels->setCurrentIndex(stats::kNational);
+        same(stats::kNational, 5, 7);
+
+        // The page printed says what the table shows.
+        const std::string pdf = dir.file("ambi-pigri.pdf");
+        h.ui.answer(QString::fromStdString(pdf));
+        w->findChild<QPushButton*>(QStringLiteral("SalvaPdf"))->click();
+        QVERIFY(h.ui.messages.isEmpty());
+        QVERIFY(isPdf(readBytes(pdf)));
+        if (const QString text = pdfText(pdf).simplified(); !text.isEmpty()) {
+            QVERIFY(text.contains(QStringLiteral("Statistiche: ambi, Nazionale")));
+            QVERIFY(text.contains(QStringLiteral("Ambi con il numero 7")));
+            const QString first = QStringLiteral("%1 %2 %3 %4")
+                                      .arg(cell(pairs, 0, 0), cell(pairs, 0, 1), cell(pairs, 0, 2),
+                                           cell(pairs, 0, 3));
+            QVERIFY2(text.contains(first), qPrintable(first));
+        }
+
+        // A number's history, counted again when next looked at after the draws changed.
+        wheels->setCurrentIndex(0);
+        views->setCurrentIndex(2);
+        auto* history = w->findChild<NumberHistory*>();
+        const QString before = history->summary();
+        QVERIFY2(before.contains(QStringLiteral(" in 5 estrazioni")), qPrintable(before));
+        views->setCurrentIndex(0);
+        lastN->setValue(6);
+        QVERIFY2(history->summary().startsWith(QStringLiteral("Il 1 su Bari: ")),
+                 qPrintable(history->summary()));
+        QVERIFY2(history->summary().contains(QStringLiteral(" in 6 estrazioni")),
+                 qPrintable(history->summary()));
+    }
+
+    // The national wheel's figures, worked out when it is first shown, follow the archive: a
+    // load after the history brought new draws gives theirs, on every range.
+    void theNationalWheelFollowsTheArchive() {
+        const std::string path = dir.file("nazionale.txt"),
+                          scattered = dir.file("nazionale-st.txt");
+        writeBytes(scattered, scatteredHistory(40));
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{scattered, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        Form1Harness h(QString::fromStdString(path));
+        h.form->show();
+        h.trigger("Frequenze");
+        QWidget* w = window();
+        QVERIFY(w);
+        auto* wheels = w->findChild<QComboBox*>(QStringLiteral("Ruota"));
+        auto* range = w->findChild<QComboBox*>(QStringLiteral("Intervallo"));
+        const QString csvPath = QString::fromStdString(dir.file("nazionale.csv"));
+        const auto same = [&](std::uint64_t last) {
+            h.ui.answer(csvPath);
+            w->findChild<QPushButton*>(QStringLiteral("SalvaCsv"))->click();
+            QCOMPARE(QString::fromStdString(readBytes(csvPath.toStdString())),
+                     EagerPairs(path, last).numbersCsv(stats::kNational));
+        };
+        wheels->setCurrentIndex(stats::kNational);
+        QCOMPARE(counted(w).section(u' ', 0, 2), QStringLiteral("Estrazioni contate: 40"));
+        same(0);
+        range->setCurrentIndex(1); // "Ultime 18"
+        same(18);
+        range->setCurrentIndex(0);
+        writeBytes(scattered, scatteredHistory(60));
+        QCOMPARE(
+            archive::importHistory(archive::ImportRequest{scattered, path, "", false, {}}).outcome,
+            archive::ImportResult::Outcome::Imported);
+        h.ui.answer(QString::fromStdString(path));
+        h.click("Command2");
+        QCOMPARE(counted(w).section(u' ', 0, 2), QStringLiteral("Estrazioni contate: 60"));
+        same(0);
+        range->setCurrentIndex(1);
+        same(18);
     }
 
     // Named without a folder, the archive reads by its whole path; a long one gives up its
