@@ -268,10 +268,7 @@ private slots:
     // each change.
     void pairsAreWorkedOutWhenAskedAndNeverStale() {
         const std::string path = dir.file("ambi-pigri.txt"), scattered = dir.file("sparsi.txt");
-        writeBytes(scattered, scatteredHistory(60));
-        QCOMPARE(
-            archive::importHistory(archive::ImportRequest{scattered, path, "", false, {}}).outcome,
-            archive::ImportResult::Outcome::Imported);
+        QCOMPARE(importScattered(scattered, path, 60), archive::ImportResult::Outcome::Imported);
         Form1Harness h(QString::fromStdString(path));
         h.form->show();
         h.trigger("Frequenze");
@@ -397,10 +394,7 @@ private slots:
     void theNationalWheelFollowsTheArchive() {
         const std::string path = dir.file("nazionale.txt"),
                           scattered = dir.file("nazionale-st.txt");
-        writeBytes(scattered, scatteredHistory(40));
-        QCOMPARE(
-            archive::importHistory(archive::ImportRequest{scattered, path, "", false, {}}).outcome,
-            archive::ImportResult::Outcome::Imported);
+        QCOMPARE(importScattered(scattered, path, 40), archive::ImportResult::Outcome::Imported);
         Form1Harness h(QString::fromStdString(path));
         h.form->show();
         h.trigger("Frequenze");
@@ -421,10 +415,7 @@ private slots:
         range->setCurrentIndex(1); // "Ultime 18"
         same(18);
         range->setCurrentIndex(0);
-        writeBytes(scattered, scatteredHistory(60));
-        QCOMPARE(
-            archive::importHistory(archive::ImportRequest{scattered, path, "", false, {}}).outcome,
-            archive::ImportResult::Outcome::Imported);
+        QCOMPARE(importScattered(scattered, path, 60), archive::ImportResult::Outcome::Imported);
         h.ui.answer(QString::fromStdString(path));
         h.click("Command2");
         QCOMPARE(counted(w).section(u' ', 0, 2), QStringLiteral("Estrazioni contate: 60"));

@@ -3,8 +3,10 @@
 #include "Dates.h"
 #include "Draws.h"
 #include "FileOps.h"
+#include "HistoryImport.h"
 #include "National.h"
 #include "Statistics.h"
+#include "TempDir.h"
 
 #include <QAbstractItemModel>
 #include <QString>
@@ -146,4 +148,12 @@ inline std::string scatteredHistory(int draws) {
         }
     }
     return text;
+}
+
+// A scattered history of `draws` draws written at `history` and imported into the archive at
+// `archive`: how the import ended.
+inline archive::ImportResult::Outcome importScattered(const std::string& history,
+                                                      const std::string& archive, int draws) {
+    writeBytes(history, scatteredHistory(draws));
+    return archive::importHistory(archive::ImportRequest{history, archive, "", false, {}}).outcome;
 }
