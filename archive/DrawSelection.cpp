@@ -76,4 +76,21 @@ Figures readFigures(const std::string& path, const Options& options, const DrawR
     return figures;
 }
 
+DrawLog readDrawLog(const std::string& path, dates::DrawDates& dates,
+                    std::optional<Options> counted) {
+    DrawLog log;
+    if (counted && counted->lastDraws == 0) {
+        Figures figures = readFigures(path, *counted, DrawRange{}, dates, &log);
+        log.counted_.emplace(*counted, std::move(figures.statistics));
+        return log;
+    }
+    const Reading reading =
+        readDraws(path, dates, [&](const DrawNumbers& draw, std::uint64_t, int records) {
+            log.addDraw(draw, records);
+        });
+    if (reading.failure)
+        log.failure = reading.failure->what();
+    return log;
+}
+
 } // namespace stats

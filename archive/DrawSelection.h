@@ -71,4 +71,11 @@ struct Figures {
 Figures readFigures(const std::string& path, const Options& options, const DrawRange& range,
                     dates::DrawDates& dates, DrawLog* keep = nullptr);
 
+// The archive at `path` read into a log, as readDraws reads it, with the figures over every
+// draw that `counted` asks for (its lastDraws 0), if any, counted on the same pass: the windows'
+// reading, whose first figures then cost no pass of their own, and are worked out while the
+// next draws are read. Throws archive::Failure(Open) when the archive cannot be opened.
+DrawLog readDrawLog(const std::string& path, dates::DrawDates& dates,
+                    std::optional<Options> counted = std::nullopt);
+
 } // namespace stats

@@ -165,43 +165,10 @@ Statistics DrawLog::statistics(const Options& options) const {
     if (openRecords_ > 0 && taken > 0)
         builder.addDraw(open_, draw, openRecords_);
     Statistics s = builder.finish();
-    complete(s, taken);
-    return s;
-}
-
-void DrawLog::complete(Statistics& s, std::uint64_t taken) const {
     s.records = records_;
     s.firstDraw = taken == 0 ? draws() + 1 : draws() - taken + 1;
     s.failure = failure;
-}
-
-DrawLog readDrawLog(const std::string& path, dates::DrawDates& dates,
-                    std::optional<Options> counted) {
-    DrawLog log;
-    std::optional<StatisticsBuilder> builder;
-    if (counted && counted->lastDraws == 0)
-        builder.emplace(*counted);
-    const Reading reading =
-        readDraws(path, dates, [&](const DrawNumbers& draw, std::uint64_t d, int records) {
-            log.addDraw(draw, records);
-            if (!builder)
-                return;
-            try {
-                builder->addDraw(draw, d, records);
-            } catch (const archive::Failure&) {
-                // Past what the figures can count: the draws are still all read, and
-                // statistics() says so when it counts them.
-                builder.reset();
-            }
-        });
-    if (reading.failure)
-        log.failure = reading.failure->what();
-    if (builder) {
-        Statistics s = builder->finish();
-        log.complete(s, log.draws_.size() + (log.openRecords_ > 0));
-        log.counted_.emplace(*counted, std::move(s));
-    }
-    return log;
+    return s;
 }
 
 } // namespace stats

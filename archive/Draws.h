@@ -215,8 +215,6 @@ private:
     friend DrawLog readDrawLog(const std::string& path, dates::DrawDates& dates,
                                std::optional<Options> counted);
     void pushWhole(const DrawNumbers& draw);
-    // Completes the figures as statistics() gives them, from what the log holds.
-    void complete(Statistics& s, std::uint64_t taken) const;
 
     std::size_t keep_;
     std::deque<DrawNumbers> draws_;
@@ -227,12 +225,5 @@ private:
     // The figures the reading counted, and what they were asked for.
     std::optional<std::pair<Options, Statistics>> counted_;
 };
-
-// The archive at `path` read into a log, as readDraws reads it, with the figures over every
-// draw that `counted` asks for (its lastDraws 0), if any, counted on the same pass: the windows'
-// reading, whose first figures then cost no pass of their own, and are worked out while the
-// next draws are read. Throws archive::Failure(Open) when the archive cannot be opened.
-DrawLog readDrawLog(const std::string& path, dates::DrawDates& dates,
-                    std::optional<Options> counted = std::nullopt);
 
 } // namespace stats

@@ -2,6 +2,7 @@
 
 #include "CsvForm.h"
 #include "DayText.h"
+#include "DrawSelection.h"
 #include "Draws.h"
 #include "FileOps.h"
 #include "FullPath.h"

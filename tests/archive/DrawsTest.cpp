@@ -2,6 +2,7 @@
 // archive, they are the very draws, dates and failures of a reading as asked.
 #include "Draws.h"
 #include "Dates.h"
+#include "DrawSelection.h"
 #include "HistoryImport.h"
 #include "Statistics.h"
 #include "TempDir.h"

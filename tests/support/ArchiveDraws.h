@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dates.h"
+#include "DrawSelection.h"
 #include "Draws.h"
 #include "HistoryImport.h"
 
@@ -9,9 +10,7 @@
 // An archive's draws and its companion's dates, read as the windows and the tool read them.
 inline void readArchive(const std::string& archive, dates::DrawDates& dates, stats::DrawLog& log) {
     dates = dates::DrawDates(archive::FileOps::native().resolve(archive));
-    stats::readDraws(archive, dates, [&](const stats::DrawNumbers& draw, std::uint64_t, int records) {
-        log.addDraw(draw, records);
-    });
+    log = stats::readDrawLog(archive, dates);
 }
 
 // A history imported into a new archive, and read back; false when the import does not happen.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dates.h"
+#include "DrawSelection.h"
 #include "Draws.h"
 #include "FileOps.h"
 #include "HistoryImport.h"
@@ -28,10 +29,7 @@ struct EagerPairs {
     // Over the archive at `path` as read from the disk, the last `last` draws (0 for all).
     EagerPairs(const std::string& path, std::uint64_t last)
         : dates(archive::FileOps::native().resolve(path)) {
-        stats::readDraws(path, dates,
-                         [&](const stats::DrawNumbers& draw, std::uint64_t, int records) {
-                             log.addDraw(draw, records);
-                         });
+        log = stats::readDrawLog(path, dates);
         take(last);
     }
     // Over draws already in `log`, undated.
