@@ -1,6 +1,10 @@
 #include "StatisticsBuilder.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace stats {
 namespace {
@@ -26,10 +30,12 @@ StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
     , numbers_(numbers) {
     if (pairs_) {
         // Each with one slot more, never read, for what is not a pair.
-        wheelPairs_.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
-        wheelFrequencies_.resize(wheelPairs_.size());
+        wheelPairs_.slots.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
+        wheelPairs_.frequencies.resize(wheelPairs_.slots.size());
+        // Here already, so that counting never allocates, whichever thread it runs on.
+        wheelPairs_.longGaps.resize(wheelPairs_.slots.size());
         if (allWheels_)
-            allPairs_.resize(kPairs + 1);
+            allPairs_.slots.resize(kPairs + 1);
     }
 }
 WheelStats StatisticsBuilder::Running::result() const {
@@ -184,81 +190,190 @@ void StatisticsBuilder::collectPairs(const DrawNumbers& draw, std::size_t w,
              kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
 }
 
+// Each thread takes its part of the block handed over, and says when it is done; the next block
+// is handed over only once both are.
+class StatisticsBuilder::PairThreads {
+public:
+    PairThreads(WheelPairs& wheels, AllPairs* all)
+        : wheels_(wheels)
+        , all_(all) {
+        try {
+            threads_.emplace_back([this] { run(false); });
+            if (all_)
+                threads_.emplace_back([this] { run(true); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    ~PairThreads() { stop(); }
+    PairThreads(const PairThreads&) = delete;
+    PairThreads& operator=(const PairThreads&) = delete;
+
+    // Takes the full block to count, and gives back in its place one already counted.
+    void hand(PairBlock& block) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            counted_.wait(lock, [&] { return counting_ == 0; });
+            std::swap(block_, block);
+            ++handed_;
+            counting_ = static_cast<int>(threads_.size());
+        }
+        handedOne_.notify_all();
+    }
+    // Waits until every block handed over is counted: the figures are then the builder's to read.
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        counted_.wait(lock, [&] { return counting_ == 0; });
+    }
+
+private:
+    void run(bool allWheels) {
+        for (std::uint64_t done = 0;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                handedOne_.wait(lock, [&] { return stop_ || handed_ > done; });
+                if (stop_)
+                    return;
+                done = handed_;
+            }
+            if (allWheels)
+                all_->count(block_);
+            else
+                wheels_.count(block_);
+            bool last = false;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                last = --counting_ == 0;
+            }
+            if (last)
+                counted_.notify_one();
+        }
+    }
+    void stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        handedOne_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    WheelPairs& wheels_;
+    AllPairs* all_;
+    PairBlock block_; // the one being counted, or last counted
+    std::mutex mutex_;
+    std::condition_variable handedOne_, counted_;
+    std::uint64_t handed_ = 0;
+    int counting_ = 0; // threads still counting the block handed over
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+void StatisticsBuilder::StopPairThreads::operator()(PairThreads* threads) const {
+    delete threads;
+}
+
 void StatisticsBuilder::countPairs() {
-    const std::size_t draws = block_.draws;
+    // The first block is counted here: a reading that fills only that one is over before a
+    // thread would have started.
+    if (!pairThreads_ && ++pairBlocks_ > 1) {
+        try {
+            pairThreads_.reset(new PairThreads(wheelPairs_, allWheels_ ? &allPairs_ : nullptr));
+        } catch (const std::system_error&) {
+            // No thread to be had: counted here, as for a short reading.
+            pairBlocks_ = 0;
+        }
+    }
+    if (pairThreads_) {
+        pairThreads_->hand(block_);
+    } else {
+        wheelPairs_.count(block_);
+        if (allWheels_)
+            allPairs_.count(block_);
+    }
+    block_.draws = 0;
+}
+
+void StatisticsBuilder::WheelPairs::count(const PairBlock& block) {
+    const std::size_t draws = block.draws;
     for (std::size_t w = 0; w < kWheels; ++w) {
-        PairSlot* const wheel = wheelPairs_.data() + w * (kPairs + 1);
+        Slot* const wheel = slots.data() + w * (kPairs + 1);
         for (std::size_t d = 0; d < draws; ++d) {
             const std::size_t at = d * kWheels + w;
-            const std::uint32_t counted = block_.counted[at];
+            const std::uint32_t counted = block.counted[at];
             if (counted == 0)
                 continue;
                 // A pair met twice in a record has a gap of -1 the second time, which moves
                 // none of its figures.
 #pragma GCC unroll 10
-            for (const std::uint16_t pair : block_.pairs[at]) {
-                PairSlot& s = wheel[pair];
+            for (const std::uint16_t pair : block.pairs[at]) {
+                Slot& s = wheel[pair];
                 const auto gap = static_cast<std::int32_t>(counted - 1 - s.lastSeen);
-                if (gap > kSlotGap) [[unlikely]]
-                    longGap(w * (kPairs + 1) + pair, gap);
-                else
+                if (gap > kSlotGap) [[unlikely]] {
+                    std::uint32_t& longest = longGaps[w * (kPairs + 1) + pair];
+                    longest = std::max(longest, static_cast<std::uint32_t>(gap));
+                } else {
                     s.maxGap = std::max(s.maxGap, static_cast<std::int16_t>(gap));
+                }
                 s.frequency = static_cast<std::uint16_t>(s.frequency + (gap >= 0));
                 s.lastSeen = counted;
             }
         }
     }
     // A slot's frequency grows by one a draw at most: spilt before it could wrap.
-    unspilledDraws_ += static_cast<std::uint32_t>(draws);
-    if (unspilledDraws_ > kSpillDraws) {
-        for (std::size_t at = 0; at < wheelPairs_.size(); ++at) {
-            wheelFrequencies_[at] += wheelPairs_[at].frequency;
-            wheelPairs_[at].frequency = 0;
+    unspilledDraws += static_cast<std::uint32_t>(draws);
+    if (unspilledDraws > kSpillDraws) {
+        for (std::size_t at = 0; at < slots.size(); ++at) {
+            frequencies[at] += slots[at].frequency;
+            slots[at].frequency = 0;
         }
-        unspilledDraws_ = 0;
+        unspilledDraws = 0;
     }
-    if (allWheels_) {
-        for (std::size_t d = 0; d < draws; ++d) {
-            const std::uint32_t counted = block_.allCounted[d];
-            for (std::size_t w = 0; w < kWheels; ++w) {
-                const std::size_t at = d * kWheels + w;
-                if (block_.counted[at] == 0)
-                    continue;
-                    // A pair out on two wheels of one draw leaves its figures as they are.
+}
+
+void StatisticsBuilder::AllPairs::count(const PairBlock& block) {
+    for (std::size_t d = 0; d < block.draws; ++d) {
+        const std::uint32_t counted = block.allCounted[d];
+        for (std::size_t w = 0; w < kWheels; ++w) {
+            const std::size_t at = d * kWheels + w;
+            if (block.counted[at] == 0)
+                continue;
+                // A pair out on two wheels of one draw leaves its figures as they are.
 #pragma GCC unroll 10
-                for (const std::uint16_t pair : block_.pairs[at]) {
-                    AllPairSlot& s = allPairs_[pair];
-                    s.maxGap =
-                        std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
-                    s.lastSeen = counted;
-                }
+            for (const std::uint16_t pair : block.pairs[at]) {
+                Slot& s = slots[pair];
+                s.maxGap = std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
+                s.lastSeen = counted;
             }
         }
     }
-    block_.draws = 0;
-}
-
-void StatisticsBuilder::longGap(std::size_t at, std::int32_t gap) {
-    if (longGaps_.empty())
-        longGaps_.resize(wheelPairs_.size());
-    longGaps_[at] = std::max(longGaps_[at], static_cast<std::uint32_t>(gap));
 }
 
 Statistics StatisticsBuilder::finish() const {
-    if (block_.draws != 0 || all_.spanDraws != 0) {
-        // Settled on a copy, so that more draws can follow: the pairs and the numbers on all
-        // wheels not yet counted.
-        StatisticsBuilder settled = *this;
-        if (settled.block_.draws != 0)
-            settled.countPairs();
-        if (settled.all_.spanDraws != 0)
-            settled.all_.settleSpan();
-        return settled.result();
-    }
-    return result();
+    // What the threads count is read once they are done with every block handed over.
+    if (pairThreads_)
+        pairThreads_->wait();
+    if (block_.draws == 0 && all_.spanDraws == 0)
+        return result(wheelPairs_, allPairs_, all_);
+    // Settled on copies, so that more draws can follow: the pairs and the numbers on all wheels
+    // not yet counted.
+    AllWheels all = all_;
+    if (all.spanDraws != 0)
+        all.settleSpan();
+    if (block_.draws == 0)
+        return result(wheelPairs_, allPairs_, all);
+    WheelPairs wheelPairs = wheelPairs_;
+    wheelPairs.count(block_);
+    AllPairs allPairs = allPairs_;
+    if (allWheels_)
+        allPairs.count(block_);
+    return result(wheelPairs, allPairs, all);
 }
 
-Statistics StatisticsBuilder::result() const {
+Statistics StatisticsBuilder::result(const WheelPairs& wheelPairs, const AllPairs& allPairs,
+                                     const AllWheels& onAll) const {
     Statistics s;
     s.records = records_;
     s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
@@ -276,7 +391,7 @@ Statistics StatisticsBuilder::result() const {
     }
     if (allWheels_) {
         WheelStats& all = s.wheels[kAllWheels];
-        all.draws = all_.draws;
+        all.draws = onAll.draws;
         all.notNumbers = s.notNumbers();
         all.firstNotNumber = s.firstNotNumber();
         for (std::size_t n = 1; numbers_ && n <= kNumbers; ++n) {
@@ -288,9 +403,9 @@ Statistics StatisticsBuilder::result() const {
                     (!figures.lastDraw || *onWheel.lastDraw > *figures.lastDraw))
                     figures.lastDraw = onWheel.lastDraw;
             }
-            figures.currentDelay = all_.draws - all_.perNumber[n].lastSeen;
+            figures.currentDelay = onAll.draws - onAll.perNumber[n].lastSeen;
             figures.maxDelay =
-                std::max<std::uint64_t>(all_.perNumber[n].maxGap, figures.currentDelay);
+                std::max<std::uint64_t>(onAll.perNumber[n].maxGap, figures.currentDelay);
         }
     }
     if (pairs_) {
@@ -299,13 +414,13 @@ Statistics StatisticsBuilder::result() const {
             const std::uint32_t draws = wheels_[w].draws;
             for (std::size_t p = 0; p < kPairs; ++p) {
                 const std::size_t at = w * (kPairs + 1) + p;
-                const PairSlot& slot = wheelPairs_[at];
+                const WheelPairs::Slot& slot = wheelPairs.slots[at];
                 PairStats& figures = s.pairs[w * kPairs + p];
-                figures.frequency = std::uint64_t{wheelFrequencies_[at]} + slot.frequency;
+                figures.frequency = std::uint64_t{wheelPairs.frequencies[at]} + slot.frequency;
                 figures.currentDelay = draws - slot.lastSeen;
                 figures.maxDelay =
                     std::max({static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay,
-                              std::uint64_t{longGaps_.empty() ? 0 : longGaps_[at]}});
+                              std::uint64_t{wheelPairs.longGaps[at]}});
                 if (slot.lastSeen > 0)
                     figures.lastDraw = runs_[w].drawOf(slot.lastSeen);
                 if (allWheels_)
@@ -314,11 +429,12 @@ Statistics StatisticsBuilder::result() const {
         }
         for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {
             PairStats& figures = s.pairs[kAllWheels * kPairs + p];
-            figures.currentDelay = all_.draws - allPairs_[p].lastSeen;
+            const AllPairs::Slot& slot = allPairs.slots[p];
+            figures.currentDelay = onAll.draws - slot.lastSeen;
             figures.maxDelay =
-                std::max(static_cast<std::uint64_t>(allPairs_[p].maxGap), figures.currentDelay);
-            if (allPairs_[p].lastSeen > 0)
-                figures.lastDraw = runs_[kAllWheels].drawOf(allPairs_[p].lastSeen);
+                std::max(static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay);
+            if (slot.lastSeen > 0)
+                figures.lastDraw = runs_[kAllWheels].drawOf(slot.lastSeen);
         }
     }
     return s;

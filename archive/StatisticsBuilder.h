@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // How the figures of Statistics.h are counted: one draw at a time, at a few nanoseconds a
@@ -18,6 +19,9 @@ public:
     explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true);
     explicit StatisticsBuilder(const Options& options)
         : StatisticsBuilder(options.allWheels, options.pairs, options.numbers) {}
+    // Its pairs' threads, if any, count into it where it is.
+    StatisticsBuilder(const StatisticsBuilder&) = delete;
+    StatisticsBuilder& operator=(const StatisticsBuilder&) = delete;
     // The archive's draw `archiveDraw` (from 1), `records` of its records read (fewer than ten
     // only for a partial last draw, which no other follows). The first one added is the first
     // draw the figures take. Throws archive::Failure(Read) past 2,147,483,647 draws.
@@ -77,48 +81,6 @@ private:
         std::uint32_t drawOf(std::uint32_t counted) const;
     };
 
-    // Counts the draw's numbers, and for "all wheels" each of them once.
-    void settleDraw(const DrawNumbers& draw);
-    template <bool kAll, bool kNumbers> void settleDraw(const DrawNumbers& draw);
-    // Puts the draw's pairs of wheel w, its `counted`-th counted draw, into the block.
-    void collectPairs(const DrawNumbers& draw, std::size_t w, std::uint32_t counted);
-    // Counts the block's pairs: wheel by wheel, so that one wheel's figures at a time are in
-    // the cache, then all wheels draw by draw.
-    void countPairs();
-    // The figures as they stand, every draw settled.
-    Statistics result() const;
-
-    // A gap is signed: a pair met again in its draw has a gap of -1 there, which leaves its
-    // figures as they are, with no test. A wheel's pairs take 8 bytes each, so that one
-    // wheel's all fit in the nearest cache: the frequency counts since the last spill into
-    // wheelFrequencies_ (at most 65,535 draws before), and the longest gap is kept here up to
-    // kSlotGap, beyond it in longGaps_ (a pair unseen on a wheel for 32,768 draws or more,
-    // which real draws never leave).
-    struct PairSlot {
-        std::uint32_t lastSeen = 0;
-        std::uint16_t frequency = 0;
-        std::int16_t maxGap = 0;
-    };
-    static constexpr std::int32_t kSlotGap = 0x7fff;
-    // Records a gap beyond kSlotGap of the pair at `at` in wheelPairs_.
-    void longGap(std::size_t at, std::int32_t gap);
-    struct AllPairSlot {
-        std::uint32_t lastSeen = 0;
-        std::int32_t maxGap = 0;
-    };
-    // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
-    // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
-    // does not count); per draw, its counted draw on all wheels.
-    static constexpr std::size_t kBlockDraws = 512;
-    // A spill after this many draws leaves room for one block more in a slot's frequency.
-    static constexpr std::uint32_t kSpillDraws = 0xffff - kBlockDraws;
-    struct PairBlock {
-        std::vector<std::array<std::uint16_t, 10>> pairs =
-            std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
-        std::vector<std::uint32_t> counted = std::vector<std::uint32_t>(kBlockDraws * kWheels);
-        std::vector<std::uint32_t> allCounted = std::vector<std::uint32_t>(kBlockDraws);
-        std::size_t draws = 0;
-    };
     // "All wheels" runs only its delays here: its frequencies and last draws follow from the
     // wheels' own at the end. A draw marks its numbers, one byte each, and the marks of up to
     // 256 draws are counted sixteen numbers at a time in bytes, then settled into the slots:
@@ -152,6 +114,70 @@ private:
         void settleSpan();
     };
 
+    // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
+    // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
+    // does not count); per draw, its counted draw on all wheels.
+    static constexpr std::size_t kBlockDraws = 512;
+    struct PairBlock {
+        std::vector<std::array<std::uint16_t, 10>> pairs =
+            std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
+        std::vector<std::uint32_t> counted = std::vector<std::uint32_t>(kBlockDraws * kWheels);
+        std::vector<std::uint32_t> allCounted = std::vector<std::uint32_t>(kBlockDraws);
+        std::size_t draws = 0;
+    };
+    // The wheels' pairs, counted a block at a time, wheel by wheel, so that one wheel's figures
+    // at a time are in the cache. A gap is signed: a pair met again in its draw has a gap of -1
+    // there, which leaves its figures as they are, with no test. A wheel's pairs take 8 bytes
+    // each, so that one wheel's all fit in the nearest cache: the frequency counts since the
+    // last spill into `frequencies` (at most 65,535 draws before), and the longest gap is kept
+    // here up to kSlotGap, beyond it in `longGaps` (a pair unseen on a wheel for 32,768 draws or
+    // more, which real draws never leave).
+    struct WheelPairs {
+        struct Slot {
+            std::uint32_t lastSeen = 0;
+            std::uint16_t frequency = 0;
+            std::int16_t maxGap = 0;
+        };
+        static constexpr std::int32_t kSlotGap = 0x7fff;
+        // A spill after this many draws leaves room for one block more in a slot's frequency.
+        static constexpr std::uint32_t kSpillDraws = 0xffff - kBlockDraws;
+        // kWheels * (kPairs + 1): each wheel with one slot more, never read, for what is not a
+        // pair.
+        std::vector<Slot> slots;
+        std::vector<std::uint32_t> frequencies;
+        std::vector<std::uint32_t> longGaps;
+        std::uint32_t unspilledDraws = 0; // blocks' draws since the last spill
+        void count(const PairBlock& block);
+    };
+    // All wheels' pairs, draw by draw: only their delays, as their frequencies and last draws
+    // follow from the wheels' own at the end.
+    struct AllPairs {
+        struct Slot {
+            std::uint32_t lastSeen = 0;
+            std::int32_t maxGap = 0;
+        };
+        std::vector<Slot> slots; // kPairs + 1
+        void count(const PairBlock& block);
+    };
+    // A long reading's pairs are counted on threads of their own, one for the wheels and one for
+    // all wheels, each a block behind the draws being settled: most of their cost is then off
+    // the time the figures take on a machine with cores to spare.
+    class PairThreads;
+    struct StopPairThreads {
+        void operator()(PairThreads* threads) const;
+    };
+
+    // Counts the draw's numbers, and for "all wheels" each of them once.
+    void settleDraw(const DrawNumbers& draw);
+    template <bool kAll, bool kNumbers> void settleDraw(const DrawNumbers& draw);
+    // Puts the draw's pairs of wheel w, its `counted`-th counted draw, into the block.
+    void collectPairs(const DrawNumbers& draw, std::size_t w, std::uint32_t counted);
+    // Counts the full block's pairs, or hands it to the threads, and starts a new one.
+    void countPairs();
+    // The figures as they stand, every draw settled.
+    Statistics result(const WheelPairs& wheelPairs, const AllPairs& allPairs,
+                      const AllWheels& onAll) const;
+
     std::array<Running, kWheels> wheels_{};
     // Per wheel, and for all wheels at kAllWheels, for the pairs' last draws.
     std::array<Runs, kWheels + 1> runs_{};
@@ -163,13 +189,12 @@ private:
     bool pairs_;
     bool numbers_;
     std::uint64_t firstDraw_ = 0;
-    // kWheels * (kPairs + 1), and kPairs + 1 for all wheels, when pairs are wanted.
-    std::vector<PairSlot> wheelPairs_;
-    std::vector<std::uint32_t> wheelFrequencies_;
-    std::vector<std::uint32_t> longGaps_; // empty until a gap needs it
-    std::uint32_t unspilledDraws_ = 0;    // blocks' draws since the last spill
-    std::vector<AllPairSlot> allPairs_;
+    // Sized when pairs are wanted; all wheels' only with all wheels.
+    WheelPairs wheelPairs_;
+    AllPairs allPairs_;
     PairBlock block_;
+    std::uint64_t pairBlocks_ = 0; // full blocks so far
+    std::unique_ptr<PairThreads, StopPairThreads> pairThreads_;
 };
 
 } // namespace stats
