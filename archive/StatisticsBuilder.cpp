@@ -22,6 +22,15 @@ constexpr auto kPairOf = [] {
     return table;
 }();
 
+// A record's ten pairs straight from the table, with no order to put them in and no test: a
+// number twice gives a pair twice, which its count takes once.
+[[gnu::always_inline]] inline std::array<std::uint16_t, 10>
+pairsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& n) {
+    return {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
+            kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
+            kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
+}
+
 } // namespace
 
 StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
@@ -115,19 +124,14 @@ template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw(const Dra
                     all_.mark(n);
             }
         }
-        if (pairs_) {
+        if (pairs_)
             runs_[w].take(counted, draw);
-            collectPairs(d, w, counted);
-        }
     }
     if (pairs_) {
-        for (std::size_t w = 0; w < kWheels; ++w)
-            if ((countedWheels & (1u << w)) == 0)
-                block_.counted[block_.draws * kWheels + w] = 0;
-        block_.allCounted[block_.draws] = allCounted;
+        block_.draws[block_.count] = d;
         if (allWheels_ && countedWheels != 0)
             runs_[kAllWheels].take(allCounted, draw);
-        if (++block_.draws == kBlockDraws)
+        if (++block_.count == kBlockDraws)
             countPairs();
     }
     if (allWheels_ && countedWheels != 0) {
@@ -175,19 +179,6 @@ void StatisticsBuilder::AllWheels::settleSpan() {
     for (std::size_t i = 0; i < kLanes; ++i)
         seen[i] = before[i] = run[i] = longest[i] = Lanes{};
     spanDraws = 0;
-}
-
-void StatisticsBuilder::collectPairs(const DrawNumbers& draw, std::size_t w,
-                                     std::uint32_t counted) {
-    const std::array<std::uint8_t, archive::kFieldsPerRecord>& n = draw.numbers[w];
-    const std::size_t at = block_.draws * kWheels + w;
-    std::array<std::uint16_t, 10>& pairs = block_.pairs[at];
-    block_.counted[at] = counted;
-    // The ten pairs straight from the table, with no order to put them in and no test: a
-    // number twice gives a pair twice, which its count takes once.
-    pairs = {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
-             kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
-             kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
 }
 
 // Each thread takes its part of the block handed over, and says when it is done; the next block
@@ -293,22 +284,22 @@ void StatisticsBuilder::countPairs() {
         if (allWheels_)
             allPairs_.count(block_);
     }
-    block_.draws = 0;
+    block_.count = 0;
 }
 
 void StatisticsBuilder::WheelPairs::count(const PairBlock& block) {
-    const std::size_t draws = block.draws;
     for (std::size_t w = 0; w < kWheels; ++w) {
         Slot* const wheel = slots.data() + w * (kPairs + 1);
-        for (std::size_t d = 0; d < draws; ++d) {
-            const std::size_t at = d * kWheels + w;
-            const std::uint32_t counted = block.counted[at];
-            if (counted == 0)
+        std::uint32_t counted = draws[w];
+        for (std::size_t d = 0; d < block.count; ++d) {
+            const DrawNumbers& draw = block.draws[d];
+            if ((draw.counted & (1u << w)) == 0)
                 continue;
-                // A pair met twice in a record has a gap of -1 the second time, which moves
-                // none of its figures.
+            ++counted;
+            // A pair met twice in a record has a gap of -1 the second time, which moves none
+            // of its figures.
 #pragma GCC unroll 10
-            for (const std::uint16_t pair : block.pairs[at]) {
+            for (const std::uint16_t pair : pairsOf(draw.numbers[w])) {
                 Slot& s = wheel[pair];
                 const auto gap = static_cast<std::int32_t>(counted - 1 - s.lastSeen);
                 if (gap > kSlotGap) [[unlikely]] {
@@ -321,9 +312,10 @@ void StatisticsBuilder::WheelPairs::count(const PairBlock& block) {
                 s.lastSeen = counted;
             }
         }
+        draws[w] = counted;
     }
     // A slot's frequency grows by one a draw at most: spilt before it could wrap.
-    unspilledDraws += static_cast<std::uint32_t>(draws);
+    unspilledDraws += static_cast<std::uint32_t>(block.count);
     if (unspilledDraws > kSpillDraws) {
         for (std::size_t at = 0; at < slots.size(); ++at) {
             frequencies[at] += slots[at].frequency;
@@ -334,15 +326,17 @@ void StatisticsBuilder::WheelPairs::count(const PairBlock& block) {
 }
 
 void StatisticsBuilder::AllPairs::count(const PairBlock& block) {
-    for (std::size_t d = 0; d < block.draws; ++d) {
-        const std::uint32_t counted = block.allCounted[d];
+    for (std::size_t d = 0; d < block.count; ++d) {
+        const DrawNumbers& draw = block.draws[d];
+        if (draw.counted == 0)
+            continue;
+        const std::uint32_t counted = ++draws;
         for (std::size_t w = 0; w < kWheels; ++w) {
-            const std::size_t at = d * kWheels + w;
-            if (block.counted[at] == 0)
+            if ((draw.counted & (1u << w)) == 0)
                 continue;
                 // A pair out on two wheels of one draw leaves its figures as they are.
 #pragma GCC unroll 10
-            for (const std::uint16_t pair : block.pairs[at]) {
+            for (const std::uint16_t pair : pairsOf(draw.numbers[w])) {
                 Slot& s = slots[pair];
                 s.maxGap = std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
                 s.lastSeen = counted;
@@ -355,14 +349,14 @@ Statistics StatisticsBuilder::finish() const {
     // What the threads count is read once they are done with every block handed over.
     if (pairThreads_)
         pairThreads_->wait();
-    if (block_.draws == 0 && all_.spanDraws == 0)
+    if (block_.count == 0 && all_.spanDraws == 0)
         return result(wheelPairs_, allPairs_, all_);
     // Settled on copies, so that more draws can follow: the pairs and the numbers on all wheels
     // not yet counted.
     AllWheels all = all_;
     if (all.spanDraws != 0)
         all.settleSpan();
-    if (block_.draws == 0)
+    if (block_.count == 0)
         return result(wheelPairs_, allPairs_, all);
     WheelPairs wheelPairs = wheelPairs_;
     wheelPairs.count(block_);

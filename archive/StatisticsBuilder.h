@@ -114,16 +114,11 @@ private:
         void settleSpan();
     };
 
-    // The pairs of the last draws settled, not yet counted: per draw and wheel, its ten pairs'
-    // indices (kPairs for what is not a pair) and the wheel's counted draw (0 for a wheel that
-    // does not count); per draw, its counted draw on all wheels.
+    // The last draws settled whose pairs are not yet counted.
     static constexpr std::size_t kBlockDraws = 512;
     struct PairBlock {
-        std::vector<std::array<std::uint16_t, 10>> pairs =
-            std::vector<std::array<std::uint16_t, 10>>(kBlockDraws * kWheels);
-        std::vector<std::uint32_t> counted = std::vector<std::uint32_t>(kBlockDraws * kWheels);
-        std::vector<std::uint32_t> allCounted = std::vector<std::uint32_t>(kBlockDraws);
-        std::size_t draws = 0;
+        std::vector<DrawNumbers> draws = std::vector<DrawNumbers>(kBlockDraws);
+        std::size_t count = 0;
     };
     // The wheels' pairs, counted a block at a time, wheel by wheel, so that one wheel's figures
     // at a time are in the cache. A gap is signed: a pair met again in its draw has a gap of -1
@@ -146,7 +141,8 @@ private:
         std::vector<Slot> slots;
         std::vector<std::uint32_t> frequencies;
         std::vector<std::uint32_t> longGaps;
-        std::uint32_t unspilledDraws = 0; // blocks' draws since the last spill
+        std::uint32_t unspilledDraws = 0;           // blocks' draws since the last spill
+        std::array<std::uint32_t, kWheels> draws{}; // each wheel's counted draws so far
         void count(const PairBlock& block);
     };
     // All wheels' pairs, draw by draw: only their delays, as their frequencies and last draws
@@ -157,6 +153,7 @@ private:
             std::int32_t maxGap = 0;
         };
         std::vector<Slot> slots; // kPairs + 1
+        std::uint32_t draws = 0; // counted on all wheels so far
         void count(const PairBlock& block);
     };
     // A long reading's pairs are counted on threads of their own, one for the wheels and one for
@@ -170,8 +167,6 @@ private:
     // Counts the draw's numbers, and for "all wheels" each of them once.
     void settleDraw(const DrawNumbers& draw);
     template <bool kAll, bool kNumbers> void settleDraw(const DrawNumbers& draw);
-    // Puts the draw's pairs of wheel w, its `counted`-th counted draw, into the block.
-    void collectPairs(const DrawNumbers& draw, std::size_t w, std::uint32_t counted);
     // Counts the full block's pairs, or hands it to the threads, and starts a new one.
     void countPairs();
     // The figures as they stand, every draw settled.

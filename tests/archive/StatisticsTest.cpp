@@ -642,4 +642,44 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
     }
 }
 
+// Figures taken part way through a long reading, the pairs still being counted behind it, are
+// those of the draws so far, and the reading goes on from there: at each checkpoint (within a
+// block of draws and at its end), against a count of only those draws.
+TEST(Pairs, FiguresPartWayThroughAreThoseSoFar) {
+    const std::vector<history::Draw> draws = history::parse(historyText());
+    std::vector<stats::DrawNumbers> numbers(draws.size());
+    for (std::size_t d = 0; d < draws.size(); ++d) {
+        numbers[d].numbers = draws[d].numbers;
+        numbers[d].counted = draws[d].wheels;
+    }
+    const auto expectSame = [](const stats::Statistics& got, const stats::Statistics& want,
+                               std::size_t at) {
+        ASSERT_EQ(got.pairs.size(), want.pairs.size()) << at;
+        for (std::size_t p = 0; p < want.pairs.size(); ++p) {
+            ASSERT_EQ(got.pairs[p].frequency, want.pairs[p].frequency) << at << ": " << p;
+            ASSERT_EQ(got.pairs[p].currentDelay, want.pairs[p].currentDelay) << at << ": " << p;
+            ASSERT_EQ(got.pairs[p].maxDelay, want.pairs[p].maxDelay) << at << ": " << p;
+            ASSERT_EQ(got.pairs[p].lastDraw, want.pairs[p].lastDraw) << at << ": " << p;
+        }
+        for (std::size_t w = 0; w <= stats::kAllWheels; ++w)
+            for (std::size_t n = 1; n <= stats::kNumbers; ++n) {
+                ASSERT_EQ(got.wheels[w].numbers[n].frequency, want.wheels[w].numbers[n].frequency)
+                    << at << ": " << w << "/" << n;
+                ASSERT_EQ(got.wheels[w].numbers[n].maxDelay, want.wheels[w].numbers[n].maxDelay)
+                    << at << ": " << w << "/" << n;
+            }
+    };
+    stats::StatisticsBuilder reading(true, true);
+    std::size_t added = 0;
+    for (const std::size_t checkpoint : {std::size_t{700}, std::size_t{1024}, std::size_t{2600},
+                                         std::size_t{5121}, numbers.size()}) {
+        for (; added < checkpoint; ++added)
+            reading.addDraw(numbers[added], added + 1);
+        stats::StatisticsBuilder soFar(true, true);
+        for (std::size_t d = 0; d < checkpoint; ++d)
+            soFar.addDraw(numbers[d], d + 1);
+        expectSame(reading.finish(), soFar.finish(), checkpoint);
+    }
+}
+
 } // namespace
