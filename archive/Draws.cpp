@@ -152,8 +152,20 @@ void DrawLog::add(const archive::Record& record) {
 }
 
 Statistics DrawLog::statistics(const Options& options) const {
-    if (counted_ && counted_->first == options)
-        return counted_->second;
+    if (counted_) {
+        const auto& [had, figures] = *counted_;
+        if (had.allWheels == options.allWheels && had.lastDraws == options.lastDraws &&
+            (had.pairs || !options.pairs) && (had.numbers || !options.numbers)) {
+            // Only what was asked, as a count of that alone would give it.
+            Statistics s = figures;
+            if (!options.pairs)
+                s.pairs = {};
+            if (!options.numbers)
+                for (WheelStats& wheel : s.wheels)
+                    wheel.numbers = {};
+            return s;
+        }
+    }
     StatisticsBuilder builder(options);
     const std::uint64_t held = draws_.size() + (openRecords_ > 0);
     const std::uint64_t taken =

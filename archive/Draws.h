@@ -205,7 +205,9 @@ public:
                    : nullptr;
     }
     // The figures over the draws `options` asks for: those over every draw that the reading
-    // counted (readDrawLog) are given as they were, until a record is added.
+    // counted (readDrawLog) are given as they were, until a record is added, for any options
+    // they hold (the same range and all wheels, and whatever of the numbers and pairs they
+    // counted).
     Statistics statistics(const Options& options) const;
 
     // What stopped the reading of the archive, if anything.

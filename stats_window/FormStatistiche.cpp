@@ -329,6 +329,18 @@ QWidget* FormStatistiche::createPairsView() {
     return view;
 }
 
+std::optional<stats::Options> FormStatistiche::firstFigures() const {
+    // With the pairs shown, they are counted beside the reading, on threads of their own, as the
+    // tool counts them: they are then there with the numbers. Otherwise they wait until asked
+    // for, and the reading costs only the numbers.
+    if (views_->currentIndex() == kPairsView) {
+        stats::Options withPairs = kEveryDraw;
+        withPairs.pairs = true;
+        return withPairs;
+    }
+    return kEveryDraw;
+}
+
 void FormStatistiche::drawsChanged() {
     archiveLabel()->setText(QStringLiteral("Archivio: %1").arg(archiveName()));
     everyDraw_.reset();

@@ -38,7 +38,7 @@ public:
 
 protected:
     void drawsChanged() override;
-    std::optional<stats::Options> firstFigures() const override { return kEveryDraw; }
+    std::optional<stats::Options> firstFigures() const override;
 
 private slots:
     void Ruota_Change(int index);

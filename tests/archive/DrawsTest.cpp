@@ -112,16 +112,17 @@ std::string figuresOf(const stats::Statistics& s) {
     return out.str();
 }
 
-// The figures a log's reading counts as it reads are those the log counts of itself, and they
-// follow the records added after.
+// The figures a log's reading counts as it reads are those the log counts of itself, asked for
+// as they were counted or for less of them, and they follow the records added after.
 TEST(Draws, TheFiguresCountedAsALogIsReadAreItsOwn) {
     TempDir dir;
     const std::string path = dir.file("a.txt");
     ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, path, "", false, {}}).outcome,
               archive::ImportResult::Outcome::Imported);
     const std::string once = readBytes(path);
-    const std::vector<stats::Options> asked = {
-        {true, false, 0}, {true, true, 0}, {false, false, 0}, {false, true, 0, false}};
+    const std::vector<stats::Options> asked = {{true, false, 0},        {true, true, 0},
+                                               {true, true, 0, false},  {false, false, 0},
+                                               {false, true, 0, false}, {false, false, 0, false}};
     for (const std::string& archive :
          {once + once + once, once + "\"1\",\"2\",\"x\",\"\",\"4\"\r\n"}) {
         writeBytes(path, archive);
@@ -129,8 +130,12 @@ TEST(Draws, TheFiguresCountedAsALogIsReadAreItsOwn) {
             dates::DrawDates dates(archive::FileOps::native().resolve(path)), plainDates = dates;
             stats::DrawLog counted = stats::readDrawLog(path, dates, options);
             stats::DrawLog plain = stats::readDrawLog(path, plainDates);
-            ASSERT_EQ(figuresOf(counted.statistics(options)), figuresOf(plain.statistics(options)))
-                << archive.size() << " bytes, pairs " << options.pairs;
+            for (const stats::Options& wanted : asked)
+                ASSERT_EQ(figuresOf(counted.statistics(wanted)),
+                          figuresOf(plain.statistics(wanted)))
+                    << archive.size() << " bytes, pairs " << options.pairs << " then "
+                    << wanted.pairs << ", numbers " << options.numbers << " then " << wanted.numbers
+                    << ", all wheels " << options.allWheels;
             // Other figures are counted as ever.
             const stats::Options last{options.allWheels, options.pairs, 50, options.numbers};
             EXPECT_EQ(figuresOf(counted.statistics(last)), figuresOf(plain.statistics(last)));
