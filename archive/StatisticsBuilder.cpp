@@ -262,19 +262,17 @@ private:
     std::vector<std::thread> threads_;
 };
 
-void StatisticsBuilder::StopPairThreads::operator()(PairThreads* threads) const {
-    delete threads;
-}
+StatisticsBuilder::~StatisticsBuilder() = default;
 
 void StatisticsBuilder::countPairs() {
     // The first block is counted here: a reading that fills only that one is over before a
-    // thread would have started.
-    if (!pairThreads_ && ++pairBlocks_ > 1) {
+    // thread would have started. From the second on, on the threads, or here when there is no
+    // thread to be had, as for a short reading.
+    if (++pairBlocks_ == 2) {
         try {
-            pairThreads_.reset(new PairThreads(wheelPairs_, allWheels_ ? &allPairs_ : nullptr));
+            pairThreads_ =
+                std::make_unique<PairThreads>(wheelPairs_, allWheels_ ? &allPairs_ : nullptr);
         } catch (const std::system_error&) {
-            // No thread to be had: counted here, as for a short reading.
-            pairBlocks_ = 0;
         }
     }
     if (pairThreads_) {

@@ -19,6 +19,8 @@ public:
     explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true);
     explicit StatisticsBuilder(const Options& options)
         : StatisticsBuilder(options.allWheels, options.pairs, options.numbers) {}
+    // Stops its pairs' threads, if any, and waits for them.
+    ~StatisticsBuilder();
     // Its pairs' threads, if any, count into it where it is.
     StatisticsBuilder(const StatisticsBuilder&) = delete;
     StatisticsBuilder& operator=(const StatisticsBuilder&) = delete;
@@ -160,9 +162,6 @@ private:
     // all wheels, each a block behind the draws being settled: most of their cost is then off
     // the time the figures take on a machine with cores to spare.
     class PairThreads;
-    struct StopPairThreads {
-        void operator()(PairThreads* threads) const;
-    };
 
     // Counts the draw's numbers, and for "all wheels" each of them once.
     void settleDraw(const DrawNumbers& draw);
@@ -189,7 +188,8 @@ private:
     AllPairs allPairs_;
     PairBlock block_;
     std::uint64_t pairBlocks_ = 0; // full blocks so far
-    std::unique_ptr<PairThreads, StopPairThreads> pairThreads_;
+    // Last, so that it goes first: its threads stop before what they count goes.
+    std::unique_ptr<PairThreads> pairThreads_;
 };
 
 } // namespace stats
