@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -219,7 +218,38 @@ private:
     void pushWhole(const DrawNumbers& draw);
 
     std::size_t keep_;
-    std::deque<DrawNumbers> draws_;
+    // Kept in chunks of 1,024: one more costs an allocation only once a chunk, and no copy of
+    // those before; the first go a chunk at a time.
+    class Chunks {
+    public:
+        std::size_t size() const { return size_; }
+        const DrawNumbers& operator[](std::size_t i) const {
+            const std::size_t at = first_ + i;
+            return chunks_[at / kChunk][at % kChunk];
+        }
+        void push_back(const DrawNumbers& draw) {
+            if ((first_ + size_) % kChunk == 0) {
+                chunks_.emplace_back();
+                chunks_.back().reserve(kChunk);
+            }
+            chunks_.back().push_back(draw);
+            ++size_;
+        }
+        void pop_front() {
+            --size_;
+            if (++first_ == kChunk) {
+                chunks_.erase(chunks_.begin());
+                first_ = 0;
+            }
+        }
+
+    private:
+        static constexpr std::size_t kChunk = 1024;
+        std::vector<std::vector<DrawNumbers>> chunks_;
+        std::size_t first_ = 0; // in chunks_.front()
+        std::size_t size_ = 0;
+    };
+    Chunks draws_;
     std::uint64_t firstDraw_ = 1; // the archive draw of draws_.front()
     DrawNumbers open_;
     int openRecords_ = 0;

@@ -148,4 +148,42 @@ TEST(Draws, TheFiguresCountedAsALogIsReadAreItsOwn) {
     }
 }
 
+// A log that keeps only its last draws holds exactly those, in order, however many have come
+// and wherever they fall among the log's chunks, and so does a copy of it.
+TEST(Draws, ALogKeepsItsLastDrawsExactly) {
+    const auto drawOf = [](std::uint64_t d) {
+        stats::DrawNumbers draw;
+        draw.counted = 1;
+        draw.numbers[0] = {static_cast<std::uint8_t>(d % 90 + 1),
+                           static_cast<std::uint8_t>(d / 90 % 90 + 1), 0, 0, 0};
+        return draw;
+    };
+    for (const std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{1023},
+                                   std::size_t{1024}, std::size_t{1025}, std::size_t{3000}}) {
+        for (const std::uint64_t added :
+             {std::uint64_t{1}, std::uint64_t{1024}, std::uint64_t{2049}, std::uint64_t{5000}}) {
+            stats::DrawLog log(keep);
+            for (std::uint64_t d = 1; d <= added; ++d)
+                log.addDraw(drawOf(d));
+            for (const stats::DrawLog& held : {log, stats::DrawLog(log)}) {
+                const std::uint64_t first = keep == 0 || added <= keep ? 1 : added - keep + 1;
+                ASSERT_EQ(held.draws(), added) << keep << " of " << added;
+                EXPECT_EQ(held.draw(first - 1), nullptr) << keep << " of " << added;
+                EXPECT_EQ(held.draw(added + 1), nullptr) << keep << " of " << added;
+                for (std::uint64_t d = first; d <= added; ++d) {
+                    const stats::DrawNumbers* kept = held.draw(d);
+                    ASSERT_TRUE(kept) << keep << " of " << added << ": " << d;
+                    ASSERT_EQ(kept->numbers[0], drawOf(d).numbers[0])
+                        << keep << " of " << added << ": " << d;
+                }
+            }
+            // One more after a copy is kept as in the log itself.
+            stats::DrawLog copy = log;
+            copy.addDraw(drawOf(added + 1));
+            ASSERT_TRUE(copy.draw(added + 1));
+            EXPECT_EQ(copy.draw(added + 1)->numbers[0], drawOf(added + 1).numbers[0]);
+        }
+    }
+}
+
 } // namespace
