@@ -4,6 +4,7 @@
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
 #include "Dates.h"
+#include "Draws.h"
 #include "History.h"
 #include "Number.h"
 #include "Unzip.h"
@@ -330,18 +331,22 @@ public:
     // give: an older history takes none away.
     ArchiveDraws(const std::string& resolvedArchive, FileOps& ops)
         : known(resolvedArchive, ops) {}
-    void add(const VisitedRecord& record) {
-        known.add(record.identity);
-        const std::optional<WheelSet> set = wheelSet(record.numbers, record.read);
-        openNumbers_ = openNumbers_ && set.has_value();
-        key_.add(set.value_or(WheelSet{}));
-        if (!hasher_.add(record.identity))
-            return;
-        keys.push_back(key_.key());
-        hashes.push_back(hasher_.drawHash());
-        numbers.push_back(openNumbers_);
-        openNumbers_ = true;
-        key_ = DrawKey{};
+    // The reading's hash of the draw's records serves the companion's chain and the new one's.
+    void add(const stats::ReadDraw& read) {
+        known.addDraw(read.hash);
+        DrawKey key;
+        bool lotto = true;
+        for (int w = 0; w < kWheels; ++w) {
+            const auto at = static_cast<std::size_t>(w);
+            const bool empty = (read.draw.counted >> w & 1u) == 0;
+            const std::optional<WheelSet> set =
+                wheelSet(read.draw.numbers[at], RecordNumbers{read.draw.notNumbers[at], empty});
+            lotto = lotto && set.has_value();
+            key.add(set.value_or(WheelSet{}));
+        }
+        keys.push_back(key.key());
+        hashes.push_back(read.hash);
+        numbers.push_back(lotto);
     }
     // Only the first `draws` count.
     void keep(std::size_t draws) {
@@ -357,11 +362,6 @@ public:
     std::vector<std::uint64_t> hashes; // its values as read, for the companion's chain
     std::vector<bool> numbers;         // every value of it a lotto number, or empty wheels
     dates::DrawDates known;
-
-private:
-    dates::DrawHasher hasher_;
-    DrawKey key_;
-    bool openNumbers_ = true;
 };
 
 // The archive's draws by their key, for the history's draws to find theirs: a table of
@@ -494,7 +494,7 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
         // The archive's draws are gathered as opening reads it to judge its tail.
         files.writer.emplace(request.archive, ops, ArchiveWriter::Locking::Exclusive,
                              ArchiveWriter::Unproven::Refuse,
-                             [&archive](const VisitedRecord& record) { archive.add(record); });
+                             [&archive](const stats::ReadDraw& draw) { archive.add(draw); });
     } catch (const Failure& failure) {
         Outcome outcome = Outcome::CannotWrite;
         switch (failure.kind()) {
