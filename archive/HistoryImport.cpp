@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
+#include "BlockTurns.h"
 #include "Dates.h"
 #include "Draws.h"
 #include "History.h"
@@ -11,8 +12,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -100,6 +104,8 @@ void format(const history::Draw& draw, DrawBytes& out) {
     out.valueHash = hasher.drawHash();
 }
 
+using Progress = std::function<void(std::uint64_t, std::uint64_t)>;
+
 // The history's bytes, from a file (read again from its start when asked) or standard input.
 class HistorySource {
 public:
@@ -111,18 +117,19 @@ public:
         , length_(name == "-" ? 0 : std::max<std::int64_t>(0, ops.size(handle))) {}
     bool rereadable() const { return name_ != "-"; }
     // Reads it all, each draw (after `since`) to `take(const history::Draw&)`, which returns
-    // false to stop. Throws Failed for a history that cannot be read or is not one.
-    template <typename Take> void read(Take&& take, bool showProgress);
+    // false to stop, and the bytes read so far, with its length, to `progress` when it is set.
+    // Throws Failed for a history that cannot be read or is not one.
+    template <typename Take> void read(Take&& take, const Progress& progress);
 
 private:
-    std::int64_t readRaw(char* data, std::size_t size, bool showProgress) {
+    std::int64_t readRaw(char* data, std::size_t size, const Progress& progress) {
         const std::int64_t n =
             rereadable() ? ops_.readAt(handle_, at_, data, size) : ops_.read(handle_, data, size);
         if (n < 0)
             throw Failed{Outcome::HistoryUnreadable, name_ + ": cannot read: " + ops_.lastError()};
         at_ += n;
-        if (showProgress && request_.progress && n > 0)
-            request_.progress(static_cast<std::uint64_t>(at_), static_cast<std::uint64_t>(length_));
+        if (progress && n > 0)
+            progress(static_cast<std::uint64_t>(at_), static_cast<std::uint64_t>(length_));
         return n;
     }
 
@@ -134,7 +141,7 @@ private:
     std::int64_t at_ = 0;
 };
 
-template <typename Take> void HistorySource::read(Take&& take, bool showProgress) {
+template <typename Take> void HistorySource::read(Take&& take, const Progress& progress) {
     at_ = 0;
     history::DrawParser parser(request_.since);
     bool more = true;
@@ -151,7 +158,7 @@ template <typename Take> void HistorySource::read(Take&& take, bool showProgress
             first.erase(0, n);
             return static_cast<std::int64_t>(n);
         }
-        return readRaw(data, size, showProgress);
+        return readRaw(data, size, progress);
     };
     std::optional<ZipEntryReader> zip;
     try {
@@ -214,6 +221,131 @@ template <typename Take> void HistorySource::read(Take&& take, bool showProgress
         throw Failed{Outcome::BadHistory, e.what(), e.line()};
     }
 }
+
+// The history from its file, read on a thread of its own from the start, while the archive is
+// opened and read, and while its draws are matched: on a machine of two cores or more, most of
+// the history's reading is off the time the import takes. Its draws, each with its key, wait in
+// a few blocks, so that reading ahead costs the same memory whatever the history's length. What
+// the reading reports, the bytes read and what stopped it, reaches the caller's thread where it
+// came among the draws, exactly as a reading in place gives it. Standard input is read in place:
+// an import that fails before it needs the history never waits for more of it to come.
+class HistoryAhead {
+public:
+    HistoryAhead(HistorySource& source, const Progress& progress)
+        : source_(source)
+        , progress_(progress) {
+        if (!source.rereadable())
+            return;
+        try {
+            thread_ = std::thread([this] { readAhead(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: read in place.
+        }
+    }
+    // Stops the reading, if it still goes on, and waits for it.
+    ~HistoryAhead() {
+        turns_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    HistoryAhead(const HistoryAhead&) = delete;
+    HistoryAhead& operator=(const HistoryAhead&) = delete;
+
+    // Each draw, in order, to `take(const history::Draw&, std::uint64_t key)`, as
+    // HistorySource::read gives them, and the progress between them; throws what the reading
+    // throws, where it threw it. Once only.
+    template <typename Take> void read(Take&& take) {
+        if (!thread_.joinable()) {
+            source_.read(
+                [&](const history::Draw& draw) {
+                    take(draw, keyOf(draw));
+                    return true;
+                },
+                progress_);
+            return;
+        }
+        for (;;) {
+            const Block* const block = &blocks_[turns_.nextFilled()];
+            std::size_t p = 0;
+            const auto reportUpTo = [&](std::size_t draw) {
+                for (; p < block->progress.size() && block->progress[p].before <= draw; ++p)
+                    progress_(block->progress[p].read, block->progress[p].length);
+            };
+            for (std::size_t d = 0; d < block->draws.size(); ++d) {
+                reportUpTo(d);
+                take(block->draws[d], block->keys[d]);
+            }
+            reportUpTo(block->draws.size());
+            if (block->last) {
+                // The reading is over: the source is the caller's again.
+                thread_.join();
+                if (block->error)
+                    std::rethrow_exception(block->error);
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlockDraws = 1024;
+    static constexpr std::size_t kBlocks = 64;
+    struct Reported {
+        std::size_t before; // the block's draws given before it
+        std::uint64_t read, length;
+    };
+    struct Block {
+        std::vector<history::Draw> draws;
+        std::vector<std::uint64_t> keys;
+        std::vector<Reported> progress;
+        bool last = false;
+        std::exception_ptr error; // what stopped the reading
+    };
+
+    // The next block to fill, once the caller has freed one; nullptr once it asked to stop.
+    Block* freeBlock() {
+        const std::optional<std::size_t> free = turns_.nextToFill();
+        if (!free)
+            return nullptr;
+        Block& block = blocks_[*free];
+        block.draws.clear();
+        block.keys.clear();
+        block.progress.clear();
+        return &block;
+    }
+    void readAhead() {
+        Block* block = freeBlock();
+        if (!block)
+            return;
+        const Progress report = [&](std::uint64_t read, std::uint64_t length) {
+            block->progress.push_back({block->draws.size(), read, length});
+        };
+        try {
+            source_.read(
+                [&](const history::Draw& draw) {
+                    block->draws.push_back(draw);
+                    block->keys.push_back(keyOf(draw));
+                    if (block->draws.size() < kBlockDraws)
+                        return true;
+                    turns_.filled();
+                    return (block = freeBlock()) != nullptr;
+                },
+                progress_ ? report : Progress());
+        } catch (...) {
+            if (block)
+                block->error = std::current_exception();
+        }
+        if (!block)
+            return;
+        block->last = true;
+        turns_.filled();
+    }
+
+    HistorySource& source_;
+    const Progress& progress_;
+    std::vector<Block> blocks_ = std::vector<Block>(kBlocks);
+    BlockTurns turns_{kBlocks};
+    std::thread thread_;
+};
 
 // The history's draws as standard input gave them, kept for a second reading since it cannot be
 // read again: a few bytes a draw, the latest in memory up to a bound and the others in a scratch
@@ -1041,6 +1173,8 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
     ImportFiles files(ops, request.archive);
     try {
         openHistory(ops, request, files);
+        HistorySource source(ops, files.history, request.history, request);
+        HistoryAhead ahead(source, request.progress);
         ArchiveDraws archive(ops.resolve(request.archive), ops);
         openArchive(ops, request, files, archive);
         ArchiveWriter& writer = *files.writer;
@@ -1060,7 +1194,6 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         // place can hold more of its draws), and the history's later draws go to the new archive
         // as they are read. Otherwise where it lies is known only once the whole history is read,
         // and it is read again: from its file, or as it was kept, from standard input.
-        HistorySource source(ops, files.history, request.history, request);
         // Where the archive lies is only asked once it turns out not to begin the history: then
         // the votes of the draws read so far, each the archive's own draw at its place, are
         // counted from the archive's keys, and each later draw's as it comes.
@@ -1101,44 +1234,40 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         };
         if (size == 0 && mayStream)
             startStreaming(0);
-        source.read(
-            [&](const history::Draw& draw) {
-                const std::size_t j = historyDraws++;
-                historyLast = draw.day;
-                if (made) {
-                    made->take(j, draw);
-                    return true;
+        ahead.read([&](const history::Draw& draw, std::uint64_t key) {
+            const std::size_t j = historyDraws++;
+            historyLast = draw.day;
+            if (made) {
+                made->take(j, draw);
+                return;
+            }
+            for (Leftover& leftover : leftovers) {
+                format(draw, bytes);
+                leftover.see(bytes.bytes);
+            }
+            if (keep)
+                kept.add(draw);
+            if (begins) {
+                // Past the archive's last draw, it still begins the history.
+                if (j >= size)
+                    return;
+                if (archive.is(j, key)) {
+                    officialDays.push_back(draw.day);
+                    officialNationals.push_back(draw.national);
+                    if (j + 1 == size && mayStream)
+                        startStreaming(size);
+                    return;
                 }
-                for (Leftover& leftover : leftovers) {
-                    format(draw, bytes);
-                    leftover.see(bytes.bytes);
-                }
-                if (keep)
-                    kept.add(draw);
-                const std::uint64_t key = keyOf(draw);
-                if (begins) {
-                    // Past the archive's last draw, it still begins the history.
-                    if (j >= size)
-                        return true;
-                    if (archive.is(j, key)) {
-                        officialDays.push_back(draw.day);
-                        officialNationals.push_back(draw.national);
-                        if (j + 1 == size && mayStream)
-                            startStreaming(size);
-                        return true;
-                    }
-                    begins = false;
-                    std::vector<dates::Day>().swap(officialDays);
-                    std::vector<dates::National>().swap(officialNationals);
-                    index.emplace(archive);
-                    for (std::size_t m = 0; m < j; ++m)
-                        vote(m, archive.keys[m]);
-                }
-                if (index)
-                    vote(j, key);
-                return true;
-            },
-            true);
+                begins = false;
+                std::vector<dates::Day>().swap(officialDays);
+                std::vector<dates::National>().swap(officialNationals);
+                index.emplace(archive);
+                for (std::size_t m = 0; m < j; ++m)
+                    vote(m, archive.keys[m]);
+            }
+            if (index)
+                vote(j, key);
+        });
         if (historyLast)
             result.historyLastDate = historyLast->text();
         // An archive that begins the history and goes further: nothing to read again.
@@ -1180,7 +1309,8 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
                 if (keep) {
                     kept.forEach([&](const history::Draw& draw) { return take(j++, draw); });
                 } else {
-                    source.read([&](const history::Draw& draw) { return take(j++, draw); }, false);
+                    source.read([&](const history::Draw& draw) { return take(j++, draw); },
+                                Progress());
                 }
             };
             if (result.differences > 0) {
