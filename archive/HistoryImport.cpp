@@ -225,10 +225,11 @@ template <typename Take> void HistorySource::read(Take&& take, const Progress& p
 // The history from its file, read on a thread of its own from the start, while the archive is
 // opened and read, and while its draws are matched: on a machine of two cores or more, most of
 // the history's reading is off the time the import takes. Its draws, each with its key, wait in
-// a few blocks, so that reading ahead costs the same memory whatever the history's length. What
-// the reading reports, the bytes read and what stopped it, reaches the caller's thread where it
-// came among the draws, exactly as a reading in place gives it. Standard input is read in place:
-// an import that fails before it needs the history never waits for more of it to come.
+// a few blocks, so that reading ahead costs the same memory whatever the history's length: the
+// caller takes them as the archive's draws come (peek), not only once it is open. What the
+// reading reports, the bytes read and what stopped it, reaches the caller's thread where it came
+// among the draws, exactly as a reading in place gives it, once read() is called. Standard input
+// is read in place: an import that fails before it needs the history never waits for more of it.
 class HistoryAhead {
 public:
     HistoryAhead(HistorySource& source, const Progress& progress)
@@ -251,11 +252,32 @@ public:
     HistoryAhead(const HistoryAhead&) = delete;
     HistoryAhead& operator=(const HistoryAhead&) = delete;
 
-    // Each draw, in order, to `take(const history::Draw&, std::uint64_t key)`, as
-    // HistorySource::read gives them, and the progress between them; throws what the reading
-    // throws, where it threw it. Once only.
+    // Whether the history is read ahead; only then may draws be looked at before read().
+    bool readsAhead() const { return thread_.joinable(); }
+    // The next draw, and its key, once it is read; nullptr at the history's end, or where its
+    // reading failed. The same until skip() takes it.
+    const history::Draw* peek(std::uint64_t& key) {
+        for (;;) {
+            if (block_) {
+                for (; p_ < block_->progress.size() && block_->progress[p_].before <= d_; ++p_)
+                    give(block_->progress[p_]);
+                if (d_ < block_->draws.size()) {
+                    key = block_->keys[d_];
+                    return &block_->draws[d_];
+                }
+                if (block_->last)
+                    return nullptr;
+            }
+            block_ = &blocks_[turns_.nextFilled()];
+            d_ = p_ = 0;
+        }
+    }
+    void skip() { ++d_; }
+    // Each draw not taken yet, in order, to `take(const history::Draw&, std::uint64_t key)`, as
+    // HistorySource::read gives them, and the progress between them, that of the draws taken
+    // before first; throws what the reading throws, where it threw it. Once only.
     template <typename Take> void read(Take&& take) {
-        if (!thread_.joinable()) {
+        if (!readsAhead()) {
             source_.read(
                 [&](const history::Draw& draw) {
                     take(draw, keyOf(draw));
@@ -264,31 +286,22 @@ public:
                 progress_);
             return;
         }
-        for (;;) {
-            const Block* const block = &blocks_[turns_.nextFilled()];
-            std::size_t p = 0;
-            const auto reportUpTo = [&](std::size_t draw) {
-                for (; p < block->progress.size() && block->progress[p].before <= draw; ++p)
-                    progress_(block->progress[p].read, block->progress[p].length);
-            };
-            for (std::size_t d = 0; d < block->draws.size(); ++d) {
-                reportUpTo(d);
-                take(block->draws[d], block->keys[d]);
-            }
-            reportUpTo(block->draws.size());
-            if (block->last) {
-                // The reading is over: the source is the caller's again.
-                thread_.join();
-                if (block->error)
-                    std::rethrow_exception(block->error);
-                return;
-            }
-        }
+        for (const Reported& held : held_)
+            progress_(held.read, held.length);
+        std::vector<Reported>().swap(held_);
+        holding_ = false;
+        std::uint64_t key = 0;
+        for (const history::Draw* draw; (draw = peek(key)) != nullptr; skip())
+            take(*draw, key);
+        // The reading is over: the source is the caller's again.
+        thread_.join();
+        if (block_->error)
+            std::rethrow_exception(block_->error);
     }
 
 private:
     static constexpr std::size_t kBlockDraws = 1024;
-    static constexpr std::size_t kBlocks = 64;
+    static constexpr std::size_t kBlocks = 8;
     struct Reported {
         std::size_t before; // the block's draws given before it
         std::uint64_t read, length;
@@ -340,11 +353,27 @@ private:
         turns_.filled();
     }
 
+    // The progress of the draws taken before read() waits for it: until then the caller only
+    // looks at the history, as a reading in place would not have begun.
+    void give(const Reported& reported) {
+        if (!progress_)
+            return;
+        if (holding_)
+            held_.push_back(reported);
+        else
+            progress_(reported.read, reported.length);
+    }
+
     HistorySource& source_;
     const Progress& progress_;
     std::vector<Block> blocks_ = std::vector<Block>(kBlocks);
     BlockTurns turns_{kBlocks};
     std::thread thread_;
+    // The caller's: the block it takes draws from, its next draw and its next progress.
+    const Block* block_ = nullptr;
+    std::size_t d_ = 0, p_ = 0;
+    bool holding_ = true;
+    std::vector<Reported> held_;
 };
 
 // The history's draws as standard input gave them, kept for a second reading since it cannot be
@@ -612,8 +641,9 @@ void openHistory(FileOps& ops, const ImportRequest& request, ImportFiles& files)
         throw Failed{Outcome::HistoryUnreadable, request.history + ": not a regular file"};
 }
 
+// `drawAdded` is called after each of the archive's draws is added to `archive`.
 void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
-                 ArchiveDraws& archive) {
+                 ArchiveDraws& archive, const std::function<void()>& drawAdded) {
     if (files.archiveExisted() && files.ownHistory) {
         const int existing = ops.openForRead(request.archive);
         const bool same = existing >= 0 && ops.sameFile(existing, files.history);
@@ -625,8 +655,10 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
     try {
         // The archive's draws are gathered as opening reads it to judge its tail.
         files.writer.emplace(request.archive, ops, ArchiveWriter::Locking::Exclusive,
-                             ArchiveWriter::Unproven::Refuse,
-                             [&archive](const stats::ReadDraw& draw) { archive.add(draw); });
+                             ArchiveWriter::Unproven::Refuse, [&](const stats::ReadDraw& draw) {
+                                 archive.add(draw);
+                                 drawAdded();
+                             });
     } catch (const Failure& failure) {
         Outcome outcome = Outcome::CannotWrite;
         switch (failure.kind()) {
@@ -1176,7 +1208,31 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         HistorySource source(ops, files.history, request.history, request);
         HistoryAhead ahead(source, request.progress);
         ArchiveDraws archive(ops.resolve(request.archive), ops);
-        openArchive(ops, request, files, archive);
+        DrawBytes bytes;
+        // The history's draws so far, and the dates and national numbers of those that are the
+        // archive's own at their place, every one of them so far.
+        std::size_t historyDraws = 0;
+        std::optional<dates::Day> historyLast;
+        std::vector<dates::Day> officialDays;
+        std::vector<dates::National> officialNationals;
+        // While the archive is read, the history read ahead is matched to it as both come, as
+        // long as the archive is its beginning: most often all along, and then the history's
+        // reading never waits for the archive's. Only looked at: the progress, and what stopped
+        // the reading, wait for the archive to be open, as a reading after it would.
+        bool matching = ahead.readsAhead();
+        openArchive(ops, request, files, archive, [&] {
+            std::uint64_t key = 0;
+            const history::Draw* const draw = matching ? ahead.peek(key) : nullptr;
+            if (!draw || !archive.is(historyDraws, key)) {
+                matching = false;
+                return;
+            }
+            ahead.skip();
+            ++historyDraws;
+            historyLast = draw->day;
+            officialDays.push_back(draw->day);
+            officialNationals.push_back(draw->national);
+        });
         ArchiveWriter& writer = *files.writer;
         result.recoveredBytes = writer.recoveredBytes();
         result.recoveredCopy = writer.recoveredCopy();
@@ -1188,6 +1244,24 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
              {importingPath(writer.resolvedPath()), finishedImportPath(writer.resolvedPath())})
             if (ops.exists(path))
                 leftovers.emplace_back(ops, path, writer);
+        // What an earlier import left sees every draw of the history: those matched already, read
+        // again from the file.
+        if (!leftovers.empty() && historyDraws > 0) {
+            HistorySource again(ops, files.history, request.history, request);
+            std::size_t seen = 0;
+            try {
+                again.read(
+                    [&](const history::Draw& draw) {
+                        format(draw, bytes);
+                        for (Leftover& leftover : leftovers)
+                            leftover.see(bytes.bytes);
+                        return ++seen < historyDraws;
+                    },
+                    Progress());
+            } catch (const Failed&) {
+                // The reading ahead meets it too, and says it where it comes.
+            }
+        }
 
         // The history is read once, as it comes. Most often the archive is its beginning, every
         // draw at its place: then that is where the archive lies whatever follows (no other
@@ -1204,11 +1278,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
                 ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i)];
             });
         };
-        std::size_t historyDraws = 0;
-        std::optional<dates::Day> historyLast;
         bool begins = size > 0; // every archive draw so far the history's at its place
-        std::vector<dates::Day> officialDays;
-        std::vector<dates::National> officialNationals;
         KeptDraws kept(ops);
         const bool keep = !source.rereadable();
         // Streamed only when nothing stands in the way: no leftover to settle first, no --all to
@@ -1216,7 +1286,6 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         const bool mayStream = leftovers.empty() && !(request.all && size > 0);
         Plan plan;
         std::optional<NewArchive> made;
-        DrawBytes bytes;
         // From the archive's draws dated by the history's first `count`.
         const auto startStreaming = [&](std::size_t count) {
             plan.placed = size > 0;
@@ -1234,6 +1303,9 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         };
         if (size == 0 && mayStream)
             startStreaming(0);
+        // Every draw of the archive matched as it was read.
+        if (size > 0 && historyDraws == size && mayStream)
+            startStreaming(size);
         ahead.read([&](const history::Draw& draw, std::uint64_t key) {
             const std::size_t j = historyDraws++;
             historyLast = draw.day;
