@@ -1263,11 +1263,12 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
             }
         }
 
-        // The history is read once, as it comes. Most often the archive is its beginning, every
-        // draw at its place: then that is where the archive lies whatever follows (no other
-        // place can hold more of its draws), and the history's later draws go to the new archive
-        // as they are read. Otherwise where it lies is known only once the whole history is read,
-        // and it is read again: from its file, or as it was kept, from standard input.
+        // The history is read once, as it comes (but for a leftover's sake, above). Most often
+        // the archive is its beginning, every draw at its place: then that is where the archive
+        // lies whatever follows (no other place can hold more of its draws), and the history's
+        // later draws go to the new archive as they are read. Otherwise where it lies is known
+        // only once the whole history is read, and it is read again: from its file, or as it was
+        // kept, from standard input.
         // Where the archive lies is only asked once it turns out not to begin the history: then
         // the votes of the draws read so far, each the archive's own draw at its place, are
         // counted from the archive's keys, and each later draw's as it comes.
