@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace stats {
+struct ReadDraw;
+}
+
 namespace archive {
 
 // How an archive's records lie, as the reader reads them: the one judgement of "whole draws"
@@ -43,20 +47,13 @@ struct ArchiveShape {
     }
 };
 
-// A record read whole as the shape is judged: its values' lotto numbers (toNumbers), its
-// recordIdentity, and the offset just past it.
-struct VisitedRecord {
-    const std::array<std::uint8_t, kFieldsPerRecord>& numbers;
-    RecordNumbers read;
-    std::uint64_t identity;
-    std::uint64_t end;
-};
-// Sees each record read whole as the shape is judged: for a caller that wants the archive's
-// records too without reading it twice.
-using RecordVisitor = std::function<void(const VisitedRecord& record)>;
+// Sees each whole draw as the shape is judged, its last record ended by its line end, with
+// its records' hash (Draws.h): for a caller that wants the archive's draws too without reading
+// it twice.
+using DrawVisitor = std::function<void(const stats::ReadDraw& draw)>;
 
 // Reads the whole archive; throws Failure(Open) when it cannot be opened for reading.
 ArchiveShape readShape(const std::string& path, FileOps& ops = FileOps::native(),
-                       const RecordVisitor& visit = {});
+                       const DrawVisitor& visit = {});
 
 } // namespace archive

@@ -72,7 +72,7 @@ std::string finishedImportPath(const std::string& resolvedArchive) {
 }
 
 ArchiveWriter::ArchiveWriter(const std::string& path, FileOps& ops, Locking locking,
-                             Unproven unproven, RecordVisitor visit)
+                             Unproven unproven, DrawVisitor visit)
     : ops_(ops)
     , name_(path)
     , visit_(std::move(visit)) {

@@ -33,11 +33,11 @@ public:
     // anything that cannot be created, written or read, and Failure(Busy) when another writer
     // holds it. Locking::None is for appenders that must not wait for a lock, such as the tests of
     // the atomic append itself; they neither read nor judge the tail.
-    // `visit` sees every record as the tail is judged (ArchiveShape.h), for a writer that wants
-    // the archive's records too.
+    // `visit` sees every whole draw as the tail is judged (ArchiveShape.h), for a writer that
+    // wants the archive's draws too.
     explicit ArchiveWriter(const std::string& path, FileOps& ops = FileOps::native(),
                            Locking locking = Locking::Exclusive,
-                           Unproven unproven = Unproven::Refuse, RecordVisitor visit = {});
+                           Unproven unproven = Unproven::Refuse, DrawVisitor visit = {});
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -103,7 +103,7 @@ private:
     std::int64_t recoveredBytes_ = 0;
     std::string recoveredCopy_;
     std::optional<std::string> unprovenDraw_;
-    RecordVisitor visit_;
+    DrawVisitor visit_;
     ArchiveShape shape_;
     std::string startTail_;
     std::string restoredImport_;

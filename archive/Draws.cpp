@@ -7,8 +7,8 @@
 
 namespace stats {
 
-DrawBlocks::DrawBlocks(const std::string& path, bool identities, Ahead ahead)
-    : reader_(path)
+DrawBlocks::DrawBlocks(const std::string& path, bool identities, Ahead ahead, archive::FileOps& ops)
+    : reader_(path, archive::ArchiveReader::kDefaultBufferSize, ops)
     , identities_(identities) {
     ahead_ = ahead == Ahead::WhenLarge && reader_.fileSize() >= kAheadFromBytes;
     blocks_.resize(ahead_ ? kBlocks : 1);
@@ -26,11 +26,7 @@ DrawBlocks::DrawBlocks(const std::string& path, bool identities, Ahead ahead)
 DrawBlocks::~DrawBlocks() {
     if (!ahead_)
         return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    freedOne_.notify_one();
+    turns_.stop();
     thread_.join();
 }
 
@@ -45,10 +41,13 @@ void DrawBlocks::fill(Block& block) {
                 open_.draw = DrawNumbers{};
             std::uint64_t& identity = open_.identities[r];
             identity = 0;
+            const std::uint64_t at = reader_.offset();
             open_.draw.take(open_.records,
                             reader_.readRecordNumbers(
                                 open_.draw.numbers[r],
                                 identities_.load(std::memory_order_relaxed) ? &identity : nullptr));
+            open_.lastRecordAt = at;
+            open_.end = reader_.offset();
             hasher_.add(identity);
             if (++open_.records < archive::kRecordsPerDraw)
                 continue;
@@ -57,6 +56,8 @@ void DrawBlocks::fill(Block& block) {
             read.draw = open_.draw;
             read.ending = reader_.lastEnding();
             read.hash = hasher_.drawHash();
+            read.lastRecordAt = at;
+            read.end = open_.end;
         }
         block.last = reader_.atEnd();
     } catch (const archive::Failure& failure) {
@@ -74,21 +75,13 @@ void DrawBlocks::fill(Block& block) {
 
 void DrawBlocks::readAhead() {
     for (bool last = false; !last;) {
-        Block* block = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            freedOne_.wait(lock, [&] { return stop_ || filled_ - taken_ + holding_ < kBlocks; });
-            if (stop_)
-                return;
-            block = &blocks_[filled_ % kBlocks];
-        }
-        fill(*block);
-        last = block->last;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ++filled_;
-        }
-        filledOne_.notify_one();
+        const std::optional<std::size_t> free = turns_.nextToFill();
+        if (!free)
+            return;
+        Block& block = blocks_[*free];
+        fill(block);
+        last = block.last;
+        turns_.filled();
     }
 }
 
@@ -97,14 +90,7 @@ std::span<const ReadDraw> DrawBlocks::next() {
         return {};
     Block* block = &blocks_.front();
     if (ahead_) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (holding_) {
-            holding_ = false;
-            freedOne_.notify_one();
-        }
-        filledOne_.wait(lock, [&] { return filled_ > taken_; });
-        block = &blocks_[taken_++ % kBlocks];
-        holding_ = true;
+        block = &blocks_[turns_.nextFilled()];
     } else {
         fill(*block);
     }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "ArchiveReader.h"
+#include "BlockTurns.h"
 #include "Dates.h"
 #include "Record.h"
 #include "Statistics.h"
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,21 +47,25 @@ struct Reading {
 };
 
 // A whole draw as read: its numbers, how its last record ended, and DrawHasher's hash of its
-// records' identities when they were asked for.
+// records' identities when they were asked for; the offsets where its last record begins and
+// where it ends.
 struct ReadDraw {
     DrawNumbers draw;
     archive::RecordEnding ending = archive::RecordEnding::Terminated;
     std::uint64_t hash = 0;
+    std::uint64_t lastRecordAt = 0, end = 0;
 };
 
 // What follows an archive's whole draws: the records of a partial last draw, with their
-// identities, and what stopped the reading before the archive's end, if anything.
+// identities, and what stopped the reading before the archive's end, if anything; the offsets
+// where the last record read whole begins and where it ends.
 struct ReadTail {
     DrawNumbers draw;
     int records = 0;
     std::array<std::uint64_t, archive::kRecordsPerDraw> identities{};
     archive::RecordEnding ending = archive::RecordEnding::Terminated; // of its last record
     std::optional<archive::Failure> failure;
+    std::uint64_t lastRecordAt = 0, end = 0;
 };
 
 // An archive's draws in order, a block at a time, then its tail. An archive large enough to be
@@ -74,7 +77,8 @@ public:
     enum class Ahead { WhenLarge, Never };
     static constexpr std::uint64_t kAheadFromBytes = 1 << 22;
     // Throws archive::Failure(Open) when the archive cannot be opened.
-    DrawBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge);
+    DrawBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge,
+               archive::FileOps& ops = archive::FileOps::native());
     // Stops the reading ahead, if any, and waits for it.
     ~DrawBlocks();
     DrawBlocks(const DrawBlocks&) = delete;
@@ -84,6 +88,8 @@ public:
     std::span<const ReadDraw> next();
     // What follows them, once next() gave none.
     const ReadTail& tail() const { return tail_; }
+    // The archive's length when it was opened.
+    std::uint64_t fileSize() const { return reader_.fileSize(); }
     // Identities are needed no more: later draws may come without them.
     void dropIdentities() { identities_.store(false, std::memory_order_relaxed); }
 
@@ -107,13 +113,9 @@ private:
     dates::DrawHasher hasher_;
     ReadTail tail_;
     bool ended_ = false;
-    // Reading ahead: blocks `taken_` to `filled_` - 1 wait, in turns around blocks_; the one
-    // before `taken_` is the consumer's while `holding_`, until it asks for the next.
+    // Reading ahead: blocks_ filled and taken in turns.
     bool ahead_ = false;
-    std::size_t filled_ = 0, taken_ = 0;
-    bool holding_ = false, stop_ = false;
-    std::mutex mutex_;
-    std::condition_variable filledOne_, freedOne_;
+    archive::BlockTurns turns_{kBlocks};
     std::thread thread_;
 };
 

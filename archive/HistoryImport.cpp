@@ -3,15 +3,20 @@
 #include "ArchiveReader.h"
 #include "ArchiveShape.h"
 #include "ArchiveWriter.h"
+#include "BlockTurns.h"
 #include "Dates.h"
+#include "Draws.h"
 #include "History.h"
 #include "Number.h"
 #include "Unzip.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,6 +104,8 @@ void format(const history::Draw& draw, DrawBytes& out) {
     out.valueHash = hasher.drawHash();
 }
 
+using Progress = std::function<void(std::uint64_t, std::uint64_t)>;
+
 // The history's bytes, from a file (read again from its start when asked) or standard input.
 class HistorySource {
 public:
@@ -110,18 +117,19 @@ public:
         , length_(name == "-" ? 0 : std::max<std::int64_t>(0, ops.size(handle))) {}
     bool rereadable() const { return name_ != "-"; }
     // Reads it all, each draw (after `since`) to `take(const history::Draw&)`, which returns
-    // false to stop. Throws Failed for a history that cannot be read or is not one.
-    template <typename Take> void read(Take&& take, bool showProgress);
+    // false to stop, and the bytes read so far, with its length, to `progress` when it is set.
+    // Throws Failed for a history that cannot be read or is not one.
+    template <typename Take> void read(Take&& take, const Progress& progress);
 
 private:
-    std::int64_t readRaw(char* data, std::size_t size, bool showProgress) {
+    std::int64_t readRaw(char* data, std::size_t size, const Progress& progress) {
         const std::int64_t n =
             rereadable() ? ops_.readAt(handle_, at_, data, size) : ops_.read(handle_, data, size);
         if (n < 0)
             throw Failed{Outcome::HistoryUnreadable, name_ + ": cannot read: " + ops_.lastError()};
         at_ += n;
-        if (showProgress && request_.progress && n > 0)
-            request_.progress(static_cast<std::uint64_t>(at_), static_cast<std::uint64_t>(length_));
+        if (progress && n > 0)
+            progress(static_cast<std::uint64_t>(at_), static_cast<std::uint64_t>(length_));
         return n;
     }
 
@@ -133,7 +141,7 @@ private:
     std::int64_t at_ = 0;
 };
 
-template <typename Take> void HistorySource::read(Take&& take, bool showProgress) {
+template <typename Take> void HistorySource::read(Take&& take, const Progress& progress) {
     at_ = 0;
     history::DrawParser parser(request_.since);
     bool more = true;
@@ -150,7 +158,7 @@ template <typename Take> void HistorySource::read(Take&& take, bool showProgress
             first.erase(0, n);
             return static_cast<std::int64_t>(n);
         }
-        return readRaw(data, size, showProgress);
+        return readRaw(data, size, progress);
     };
     std::optional<ZipEntryReader> zip;
     try {
@@ -213,6 +221,160 @@ template <typename Take> void HistorySource::read(Take&& take, bool showProgress
         throw Failed{Outcome::BadHistory, e.what(), e.line()};
     }
 }
+
+// The history from its file, read on a thread of its own from the start, while the archive is
+// opened and read, and while its draws are matched: on a machine of two cores or more, most of
+// the history's reading is off the time the import takes. Its draws, each with its key, wait in
+// a few blocks, so that reading ahead costs the same memory whatever the history's length: the
+// caller takes them as the archive's draws come (peek), not only once it is open. What the
+// reading reports, the bytes read and what stopped it, reaches the caller's thread where it came
+// among the draws, exactly as a reading in place gives it, once read() is called. Standard input
+// is read in place: an import that fails before it needs the history never waits for more of it.
+class HistoryAhead {
+public:
+    HistoryAhead(HistorySource& source, const Progress& progress)
+        : source_(source)
+        , progress_(progress) {
+        if (!source.rereadable())
+            return;
+        try {
+            thread_ = std::thread([this] { readAhead(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: read in place.
+        }
+    }
+    // Stops the reading, if it still goes on, and waits for it.
+    ~HistoryAhead() {
+        turns_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    HistoryAhead(const HistoryAhead&) = delete;
+    HistoryAhead& operator=(const HistoryAhead&) = delete;
+
+    // Whether the history is read ahead; only then may draws be looked at before read().
+    bool readsAhead() const { return thread_.joinable(); }
+    // The next draw, and its key, once it is read; nullptr at the history's end, or where its
+    // reading failed. The same until skip() takes it.
+    const history::Draw* peek(std::uint64_t& key) {
+        for (;;) {
+            if (block_) {
+                for (; p_ < block_->progress.size() && block_->progress[p_].before <= d_; ++p_)
+                    give(block_->progress[p_]);
+                if (d_ < block_->draws.size()) {
+                    key = block_->keys[d_];
+                    return &block_->draws[d_];
+                }
+                if (block_->last)
+                    return nullptr;
+            }
+            block_ = &blocks_[turns_.nextFilled()];
+            d_ = p_ = 0;
+        }
+    }
+    void skip() { ++d_; }
+    // Each draw not taken yet, in order, to `take(const history::Draw&, std::uint64_t key)`, as
+    // HistorySource::read gives them, and the progress between them, that of the draws taken
+    // before first; throws what the reading throws, where it threw it. Once only.
+    template <typename Take> void read(Take&& take) {
+        if (!readsAhead()) {
+            source_.read(
+                [&](const history::Draw& draw) {
+                    take(draw, keyOf(draw));
+                    return true;
+                },
+                progress_);
+            return;
+        }
+        for (const Reported& held : held_)
+            progress_(held.read, held.length);
+        std::vector<Reported>().swap(held_);
+        holding_ = false;
+        std::uint64_t key = 0;
+        for (const history::Draw* draw; (draw = peek(key)) != nullptr; skip())
+            take(*draw, key);
+        // The reading is over: the source is the caller's again.
+        thread_.join();
+        if (block_->error)
+            std::rethrow_exception(block_->error);
+    }
+
+private:
+    static constexpr std::size_t kBlockDraws = 1024;
+    static constexpr std::size_t kBlocks = 8;
+    struct Reported {
+        std::size_t before; // the block's draws given before it
+        std::uint64_t read, length;
+    };
+    struct Block {
+        std::vector<history::Draw> draws;
+        std::vector<std::uint64_t> keys;
+        std::vector<Reported> progress;
+        bool last = false;
+        std::exception_ptr error; // what stopped the reading
+    };
+
+    // The next block to fill, once the caller has freed one; nullptr once it asked to stop.
+    Block* freeBlock() {
+        const std::optional<std::size_t> free = turns_.nextToFill();
+        if (!free)
+            return nullptr;
+        Block& block = blocks_[*free];
+        block.draws.clear();
+        block.keys.clear();
+        block.progress.clear();
+        return &block;
+    }
+    void readAhead() {
+        Block* block = freeBlock();
+        if (!block)
+            return;
+        const Progress report = [&](std::uint64_t read, std::uint64_t length) {
+            block->progress.push_back({block->draws.size(), read, length});
+        };
+        try {
+            source_.read(
+                [&](const history::Draw& draw) {
+                    block->draws.push_back(draw);
+                    block->keys.push_back(keyOf(draw));
+                    if (block->draws.size() < kBlockDraws)
+                        return true;
+                    turns_.filled();
+                    return (block = freeBlock()) != nullptr;
+                },
+                progress_ ? report : Progress());
+        } catch (...) {
+            if (block)
+                block->error = std::current_exception();
+        }
+        if (!block)
+            return;
+        block->last = true;
+        turns_.filled();
+    }
+
+    // The progress of the draws taken before read() waits for it: until then the caller only
+    // looks at the history, as a reading in place would not have begun.
+    void give(const Reported& reported) {
+        if (!progress_)
+            return;
+        if (holding_)
+            held_.push_back(reported);
+        else
+            progress_(reported.read, reported.length);
+    }
+
+    HistorySource& source_;
+    const Progress& progress_;
+    std::vector<Block> blocks_ = std::vector<Block>(kBlocks);
+    BlockTurns turns_{kBlocks};
+    std::thread thread_;
+    // The caller's: the block it takes draws from, its next draw and its next progress.
+    const Block* block_ = nullptr;
+    std::size_t d_ = 0, p_ = 0;
+    bool holding_ = true;
+    std::vector<Reported> held_;
+};
 
 // The history's draws as standard input gave them, kept for a second reading since it cannot be
 // read again: a few bytes a draw, the latest in memory up to a bound and the others in a scratch
@@ -330,18 +492,22 @@ public:
     // give: an older history takes none away.
     ArchiveDraws(const std::string& resolvedArchive, FileOps& ops)
         : known(resolvedArchive, ops) {}
-    void add(const VisitedRecord& record) {
-        known.add(record.identity);
-        const std::optional<WheelSet> set = wheelSet(record.numbers, record.read);
-        openNumbers_ = openNumbers_ && set.has_value();
-        key_.add(set.value_or(WheelSet{}));
-        if (!hasher_.add(record.identity))
-            return;
-        keys.push_back(key_.key());
-        hashes.push_back(hasher_.drawHash());
-        numbers.push_back(openNumbers_);
-        openNumbers_ = true;
-        key_ = DrawKey{};
+    // The reading's hash of the draw's records serves the companion's chain and the new one's.
+    void add(const stats::ReadDraw& read) {
+        known.addDraw(read.hash);
+        DrawKey key;
+        bool lotto = true;
+        for (int w = 0; w < kWheels; ++w) {
+            const auto at = static_cast<std::size_t>(w);
+            const bool empty = (read.draw.counted >> w & 1u) == 0;
+            const std::optional<WheelSet> set =
+                wheelSet(read.draw.numbers[at], RecordNumbers{read.draw.notNumbers[at], empty});
+            lotto = lotto && set.has_value();
+            key.add(set.value_or(WheelSet{}));
+        }
+        keys.push_back(key.key());
+        hashes.push_back(read.hash);
+        numbers.push_back(lotto);
     }
     // Only the first `draws` count.
     void keep(std::size_t draws) {
@@ -357,11 +523,6 @@ public:
     std::vector<std::uint64_t> hashes; // its values as read, for the companion's chain
     std::vector<bool> numbers;         // every value of it a lotto number, or empty wheels
     dates::DrawDates known;
-
-private:
-    dates::DrawHasher hasher_;
-    DrawKey key_;
-    bool openNumbers_ = true;
 };
 
 // The archive's draws by their key, for the history's draws to find theirs: a table of
@@ -480,8 +641,9 @@ void openHistory(FileOps& ops, const ImportRequest& request, ImportFiles& files)
         throw Failed{Outcome::HistoryUnreadable, request.history + ": not a regular file"};
 }
 
+// `drawAdded` is called after each of the archive's draws is added to `archive`.
 void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
-                 ArchiveDraws& archive) {
+                 ArchiveDraws& archive, const std::function<void()>& drawAdded) {
     if (files.archiveExisted() && files.ownHistory) {
         const int existing = ops.openForRead(request.archive);
         const bool same = existing >= 0 && ops.sameFile(existing, files.history);
@@ -493,8 +655,10 @@ void openArchive(FileOps& ops, const ImportRequest& request, ImportFiles& files,
     try {
         // The archive's draws are gathered as opening reads it to judge its tail.
         files.writer.emplace(request.archive, ops, ArchiveWriter::Locking::Exclusive,
-                             ArchiveWriter::Unproven::Refuse,
-                             [&archive](const VisitedRecord& record) { archive.add(record); });
+                             ArchiveWriter::Unproven::Refuse, [&](const stats::ReadDraw& draw) {
+                                 archive.add(draw);
+                                 drawAdded();
+                             });
     } catch (const Failure& failure) {
         Outcome outcome = Outcome::CannotWrite;
         switch (failure.kind()) {
@@ -1041,8 +1205,34 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
     ImportFiles files(ops, request.archive);
     try {
         openHistory(ops, request, files);
+        HistorySource source(ops, files.history, request.history, request);
+        HistoryAhead ahead(source, request.progress);
         ArchiveDraws archive(ops.resolve(request.archive), ops);
-        openArchive(ops, request, files, archive);
+        DrawBytes bytes;
+        // The history's draws so far, and the dates and national numbers of those that are the
+        // archive's own at their place, every one of them so far.
+        std::size_t historyDraws = 0;
+        std::optional<dates::Day> historyLast;
+        std::vector<dates::Day> officialDays;
+        std::vector<dates::National> officialNationals;
+        // While the archive is read, the history read ahead is matched to it as both come, as
+        // long as the archive is its beginning: most often all along, and then the history's
+        // reading never waits for the archive's. Only looked at: the progress, and what stopped
+        // the reading, wait for the archive to be open, as a reading after it would.
+        bool matching = ahead.readsAhead();
+        openArchive(ops, request, files, archive, [&] {
+            std::uint64_t key = 0;
+            const history::Draw* const draw = matching ? ahead.peek(key) : nullptr;
+            if (!draw || !archive.is(historyDraws, key)) {
+                matching = false;
+                return;
+            }
+            ahead.skip();
+            ++historyDraws;
+            historyLast = draw->day;
+            officialDays.push_back(draw->day);
+            officialNationals.push_back(draw->national);
+        });
         ArchiveWriter& writer = *files.writer;
         result.recoveredBytes = writer.recoveredBytes();
         result.recoveredCopy = writer.recoveredCopy();
@@ -1054,13 +1244,31 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
              {importingPath(writer.resolvedPath()), finishedImportPath(writer.resolvedPath())})
             if (ops.exists(path))
                 leftovers.emplace_back(ops, path, writer);
+        // What an earlier import left sees every draw of the history: those matched already, read
+        // again from the file.
+        if (!leftovers.empty() && historyDraws > 0) {
+            HistorySource again(ops, files.history, request.history, request);
+            std::size_t seen = 0;
+            try {
+                again.read(
+                    [&](const history::Draw& draw) {
+                        format(draw, bytes);
+                        for (Leftover& leftover : leftovers)
+                            leftover.see(bytes.bytes);
+                        return ++seen < historyDraws;
+                    },
+                    Progress());
+            } catch (const Failed&) {
+                // The reading ahead meets it too, and says it where it comes.
+            }
+        }
 
-        // The history is read once, as it comes. Most often the archive is its beginning, every
-        // draw at its place: then that is where the archive lies whatever follows (no other
-        // place can hold more of its draws), and the history's later draws go to the new archive
-        // as they are read. Otherwise where it lies is known only once the whole history is read,
-        // and it is read again: from its file, or as it was kept, from standard input.
-        HistorySource source(ops, files.history, request.history, request);
+        // The history is read once, as it comes (but for a leftover's sake, above). Most often
+        // the archive is its beginning, every draw at its place: then that is where the archive
+        // lies whatever follows (no other place can hold more of its draws), and the history's
+        // later draws go to the new archive as they are read. Otherwise where it lies is known
+        // only once the whole history is read, and it is read again: from its file, or as it was
+        // kept, from standard input.
         // Where the archive lies is only asked once it turns out not to begin the history: then
         // the votes of the draws read so far, each the archive's own draw at its place, are
         // counted from the archive's keys, and each later draw's as it comes.
@@ -1071,11 +1279,7 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
                 ++votes[static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i)];
             });
         };
-        std::size_t historyDraws = 0;
-        std::optional<dates::Day> historyLast;
         bool begins = size > 0; // every archive draw so far the history's at its place
-        std::vector<dates::Day> officialDays;
-        std::vector<dates::National> officialNationals;
         KeptDraws kept(ops);
         const bool keep = !source.rereadable();
         // Streamed only when nothing stands in the way: no leftover to settle first, no --all to
@@ -1083,7 +1287,6 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         const bool mayStream = leftovers.empty() && !(request.all && size > 0);
         Plan plan;
         std::optional<NewArchive> made;
-        DrawBytes bytes;
         // From the archive's draws dated by the history's first `count`.
         const auto startStreaming = [&](std::size_t count) {
             plan.placed = size > 0;
@@ -1101,44 +1304,43 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
         };
         if (size == 0 && mayStream)
             startStreaming(0);
-        source.read(
-            [&](const history::Draw& draw) {
-                const std::size_t j = historyDraws++;
-                historyLast = draw.day;
-                if (made) {
-                    made->take(j, draw);
-                    return true;
+        // Every draw of the archive matched as it was read.
+        if (size > 0 && historyDraws == size && mayStream)
+            startStreaming(size);
+        ahead.read([&](const history::Draw& draw, std::uint64_t key) {
+            const std::size_t j = historyDraws++;
+            historyLast = draw.day;
+            if (made) {
+                made->take(j, draw);
+                return;
+            }
+            for (Leftover& leftover : leftovers) {
+                format(draw, bytes);
+                leftover.see(bytes.bytes);
+            }
+            if (keep)
+                kept.add(draw);
+            if (begins) {
+                // Past the archive's last draw, it still begins the history.
+                if (j >= size)
+                    return;
+                if (archive.is(j, key)) {
+                    officialDays.push_back(draw.day);
+                    officialNationals.push_back(draw.national);
+                    if (j + 1 == size && mayStream)
+                        startStreaming(size);
+                    return;
                 }
-                for (Leftover& leftover : leftovers) {
-                    format(draw, bytes);
-                    leftover.see(bytes.bytes);
-                }
-                if (keep)
-                    kept.add(draw);
-                const std::uint64_t key = keyOf(draw);
-                if (begins) {
-                    // Past the archive's last draw, it still begins the history.
-                    if (j >= size)
-                        return true;
-                    if (archive.is(j, key)) {
-                        officialDays.push_back(draw.day);
-                        officialNationals.push_back(draw.national);
-                        if (j + 1 == size && mayStream)
-                            startStreaming(size);
-                        return true;
-                    }
-                    begins = false;
-                    std::vector<dates::Day>().swap(officialDays);
-                    std::vector<dates::National>().swap(officialNationals);
-                    index.emplace(archive);
-                    for (std::size_t m = 0; m < j; ++m)
-                        vote(m, archive.keys[m]);
-                }
-                if (index)
-                    vote(j, key);
-                return true;
-            },
-            true);
+                begins = false;
+                std::vector<dates::Day>().swap(officialDays);
+                std::vector<dates::National>().swap(officialNationals);
+                index.emplace(archive);
+                for (std::size_t m = 0; m < j; ++m)
+                    vote(m, archive.keys[m]);
+            }
+            if (index)
+                vote(j, key);
+        });
         if (historyLast)
             result.historyLastDate = historyLast->text();
         // An archive that begins the history and goes further: nothing to read again.
@@ -1180,7 +1382,8 @@ ImportResult importHistory(const ImportRequest& request, FileOps& ops) {
                 if (keep) {
                     kept.forEach([&](const history::Draw& draw) { return take(j++, draw); });
                 } else {
-                    source.read([&](const history::Draw& draw) { return take(j++, draw); }, false);
+                    source.read([&](const history::Draw& draw) { return take(j++, draw); },
+                                Progress());
                 }
             };
             if (result.differences > 0) {

@@ -1,6 +1,8 @@
 // An archive's draws as the figures read them: read ahead on a thread of their own for a large
 // archive, they are the very draws, dates and failures of a reading as asked.
 #include "Draws.h"
+#include "ArchiveReader.h"
+#include "ArchiveShape.h"
 #include "Dates.h"
 #include "DrawSelection.h"
 #include "HistoryImport.h"
@@ -42,16 +44,28 @@ std::string readingOf(const std::string& path, stats::DrawBlocks::Ahead ahead,
     return out.str();
 }
 
+// The public history as an archive, dated; three times over, large enough to be read ahead.
+struct Imported {
+    std::string once, whole, companion;
+};
+Imported importedHistory(const TempDir& dir) {
+    const std::string dated = dir.file("dated.txt");
+    EXPECT_EQ(archive::importHistory({DRUMO_HISTORY, dated, "", false, {}}).outcome,
+              archive::ImportResult::Outcome::Imported);
+    Imported imported;
+    imported.once = readBytes(dated);
+    imported.whole = imported.once + imported.once + imported.once;
+    imported.companion = readBytes(archive::FileOps::native().resolve(dated) + ".dates");
+    EXPECT_GE(imported.whole.size(), stats::DrawBlocks::kAheadFromBytes);
+    return imported;
+}
+
 TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
     TempDir dir;
-    const std::string dated = dir.file("dated.txt");
-    ASSERT_EQ(archive::importHistory({DRUMO_HISTORY, dated, "", false, {}}).outcome,
-              archive::ImportResult::Outcome::Imported);
-    // The history three times over, dated where it first stands: large enough to be read ahead.
-    const std::string once = readBytes(dated);
-    const std::string whole = once + once + once;
-    const std::string companion = readBytes(archive::FileOps::native().resolve(dated) + ".dates");
-    ASSERT_GE(whole.size(), stats::DrawBlocks::kAheadFromBytes);
+    // The history three times over, dated where it first stands.
+    const Imported imported = importedHistory(dir);
+    const std::string& whole = imported.whole;
+    const std::string& companion = imported.companion;
     const auto draws = static_cast<std::uint64_t>(std::count(whole.begin(), whole.end(), '\n') /
                                                   archive::kRecordsPerDraw);
     // Records the quick reading declines, among those it takes.
@@ -89,6 +103,126 @@ TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
         EXPECT_EQ(readingOf(path, stats::DrawBlocks::Ahead::WhenLarge, c.stopAfter), asked)
             << c.name;
         EXPECT_NE(asked.find("records"), std::string::npos) << c.name;
+    }
+}
+
+// A shape, and the whole draws a visitor saw as it was judged, in a form to compare.
+std::string shapeText(const archive::ArchiveShape& shape, const std::string& draws) {
+    std::ostringstream out;
+    out << shape.records << ' ' << shape.wholeDrawsEnd << ' ' << shape.recordsEnd << ' '
+        << shape.size << ' ' << static_cast<int>(shape.tail) << " '" << shape.problem << "'";
+    if (shape.failure)
+        out << " failure " << shape.failure->what() << " at " << shape.failure->offset();
+    return out.str() + '\n' + draws;
+}
+
+std::string drawText(std::uint64_t hash, const stats::DrawNumbers& draw) {
+    std::ostringstream out;
+    out << hash << ':' << draw.counted;
+    for (std::size_t w = 0; w < archive::kRecordsPerDraw; ++w) {
+        out << ' ' << int{draw.notNumbers[w]};
+        for (const std::uint8_t n : draw.numbers[w])
+            out << ',' << int{n};
+    }
+    return out.str() + '\n';
+}
+
+// The shape as a reading of one record after another judges it: each record as it comes, the
+// whole draws to the visitor as their last record is read whole.
+std::string shapeRecordByRecord(const std::string& path) {
+    archive::ArchiveShape shape;
+    std::string draws;
+    archive::ArchiveReader reader(path);
+    const auto partial = [&](const std::string& problem) {
+        shape.tail = archive::ArchiveShape::Tail::Partial;
+        shape.problem = problem;
+    };
+    stats::DrawNumbers draw;
+    dates::DrawHasher hasher;
+    try {
+        while (!reader.atEnd()) {
+            std::array<std::uint8_t, archive::kFieldsPerRecord> numbers{};
+            std::uint64_t identity = 0;
+            const archive::RecordNumbers read = reader.readRecordNumbers(numbers, &identity);
+            const archive::RecordEnding ending = reader.lastEnding();
+            if (ending == archive::RecordEnding::OpenQuote) {
+                partial("its last record ends inside an open quote");
+                break;
+            }
+            ++shape.records;
+            const auto inDraw = static_cast<int>(shape.records % archive::kRecordsPerDraw);
+            if (ending == archive::RecordEnding::NoLineEnd) {
+                if (inDraw == 0) {
+                    shape.tail = archive::ArchiveShape::Tail::NoLineEnd;
+                    shape.problem = "its last record lacks its line end (CR LF)";
+                } else {
+                    partial("the last draw has only " + std::to_string(inDraw) +
+                            " of its ten records, the last without its line end");
+                }
+                break;
+            }
+            shape.recordsEnd = reader.offset();
+            const int wheel = (inDraw + archive::kRecordsPerDraw - 1) % archive::kRecordsPerDraw;
+            if (wheel == 0)
+                draw = stats::DrawNumbers{};
+            draw.numbers[static_cast<std::size_t>(wheel)] = numbers;
+            draw.take(wheel, read);
+            if (hasher.add(identity)) {
+                shape.wholeDrawsEnd = shape.recordsEnd;
+                draws += drawText(hasher.drawHash(), draw);
+            }
+        }
+    } catch (const archive::Failure& failure) {
+        shape.failure = failure;
+        partial("reading fails at record " + std::to_string(shape.records + 1) + ", byte offset " +
+                std::to_string(failure.offset()) + ": " + failure.what());
+    }
+    if (shape.whole() && shape.records % archive::kRecordsPerDraw != 0)
+        partial("the last draw has only " +
+                std::to_string(shape.records % archive::kRecordsPerDraw) + " of its ten records");
+    shape.size = shape.failure ? reader.fileSize() : reader.offset();
+    return shapeText(shape, draws);
+}
+
+// An archive's shape, judged as its draws are read ahead for a visitor or in place without one,
+// is the one a reading of each record in turn judges, and the visitor sees its whole draws.
+TEST(Draws, TheShapeOfAnArchiveReadAheadIsItsShape) {
+    TempDir dir;
+    const Imported imported = importedHistory(dir);
+    const std::string& once = imported.once;
+    const std::string& whole = imported.whole;
+    const std::string draw = once.substr(0, once.find('\n', 9 * 26) + 1);
+    ASSERT_EQ(std::count(draw.begin(), draw.end(), '\n'), archive::kRecordsPerDraw);
+    const std::string nine = draw.substr(0, draw.rfind('\n', draw.size() - 2) + 1);
+    const std::string two = draw.substr(0, draw.find('\n', draw.find('\n') + 1) + 1);
+    const std::string open = "\"1\",\"2\",\"3\",\"4\",\"5";
+    const std::string wide = open + std::string(1 << 20, '1') + "\"\r\n";
+    for (const std::string& before : {std::string(), draw, whole}) {
+        const std::vector<std::pair<const char*, std::string>> ends = {
+            {"whole draws", ""},
+            {"a partial last draw", two},
+            {"a last draw without its last line end", draw.substr(0, draw.size() - 2)},
+            {"a last draw whose last record is an open quote", nine + open},
+            {"a partial draw without its last line end", two + "\"1\",\"2\",\"3\",\"4\",\"5\""},
+            {"a partial draw ending in an open quote", two + open},
+            {"an end inside a record", two + "\"1\",\"2\","},
+            {"a record of a megabyte among the draws", nine + wide + draw},
+            {"an end in the middle of a line end", two + "\"1\",\"2\",\"3\",\"4\",\"5\"\r"},
+        };
+        for (const auto& [name, end] : ends) {
+            const std::string path = dir.file("a.txt");
+            writeBytes(path, before + end);
+            const std::string expected = shapeRecordByRecord(path);
+            std::string seen;
+            const archive::ArchiveShape visited =
+                archive::readShape(path, archive::FileOps::native(), [&](const stats::ReadDraw& d) {
+                    seen += drawText(d.hash, d.draw);
+                });
+            EXPECT_EQ(shapeText(visited, seen), expected) << name << " after " << before.size();
+            const std::string unvisited = shapeText(archive::readShape(path), "");
+            EXPECT_EQ(unvisited, expected.substr(0, expected.find('\n') + 1))
+                << name << " after " << before.size();
+        }
     }
 }
 

@@ -710,6 +710,8 @@ TEST(HistoryImport, WhatAKilledImportLeftIsRemovedOnlyWhenItHoldsNothingNew) {
          Outcome::Imported, archiveOf("ABCD"), false},
         {"killed before the replace", archiveOf("AB"), archiveOf("ABCD"), true, Outcome::Imported,
          archiveOf("ABCD"), false},
+        {"a draw the archive holds too", archiveOf("AB"), archiveOf("AB") + archiveOf("A"), false,
+         Outcome::Imported, archiveOf("ABCD"), false},
         {"the same history, nothing new", archiveOf("ABCD"), archiveOf("ABCD").substr(0, 300),
          false, Outcome::NothingNew, archiveOf("ABCD"), false},
         {"a typed draw the archive lost since", archiveOf("AB"), archiveOf("AB") + typed, true,
