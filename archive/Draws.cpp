@@ -4,12 +4,42 @@
 
 #include <algorithm>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stats {
+namespace {
+
+// A whole draw into the block that the figures take next. Read ahead, it goes straight to memory:
+// the figures' core read the block's last draws, and a plain store would first have to take each
+// line of it back from that core, which costs the reading more than the figures lose in reading
+// it from memory. fill() fences these stores before the block is handed over.
+void putDraw(ReadDraw& to, const ReadDraw& from, bool ahead) {
+#if defined(__SSE2__)
+    static_assert(sizeof(ReadDraw) % sizeof(__m128i) == 0 && alignof(ReadDraw) >= sizeof(__m128i));
+    if (ahead) {
+        auto* const into = reinterpret_cast<__m128i*>(&to);
+        const auto* const data = reinterpret_cast<const __m128i*>(&from);
+        for (std::size_t i = 0; i < sizeof(ReadDraw) / sizeof(__m128i); ++i)
+            _mm_stream_si128(into + i, _mm_load_si128(data + i));
+        return;
+    }
+#endif
+    to = from;
+}
+
+void fenceDraws() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace
 
 DrawBlocks::DrawBlocks(const std::string& path, bool identities, Ahead ahead)
     : reader_(path)
-    , identities_(identities) {
+    , wantsIdentities_(identities) {
     ahead_ = ahead == Ahead::WhenLarge && reader_.fileSize() >= kAheadFromBytes;
     blocks_.resize(ahead_ ? kBlocks : 1);
     if (!ahead_)
@@ -40,35 +70,45 @@ void DrawBlocks::fill(Block& block) {
     block.count = 0;
     try {
         while (block.count < kBlockDraws && !reader_.atEnd()) {
-            const auto r = static_cast<std::size_t>(open_.records);
-            if (r == 0)
+            const auto r = static_cast<std::size_t>(openRecords_);
+            if (r == 0) {
                 open_.draw = DrawNumbers{};
-            std::uint64_t& identity = open_.identities[r];
-            identity = 0;
-            open_.draw.take(open_.records,
-                            reader_.readRecordNumbers(
-                                open_.draw.numbers[r],
-                                identities_.load(std::memory_order_relaxed) ? &identity : nullptr));
-            hasher_.add(identity);
-            if (++open_.records < archive::kRecordsPerDraw)
+                openIdentities_ = wantsIdentities_.load(std::memory_order_relaxed);
+            }
+            open_.draw.take(openRecords_,
+                            reader_.readRecordNumbers(open_.draw.numbers[r],
+                                                      openIdentities_ ? &identities_[r] : nullptr));
+            if (++openRecords_ < archive::kRecordsPerDraw)
                 continue;
-            open_.records = 0;
-            ReadDraw& read = block.draws[block.count++];
-            read.draw = open_.draw;
-            read.ending = reader_.lastEnding();
-            read.hash = hasher_.drawHash();
+            openRecords_ = 0;
+            open_.ending = reader_.lastEnding();
+            open_.hash = 0;
+            if (openIdentities_) {
+                dates::DrawHasher hasher;
+                for (const std::uint64_t identity : identities_)
+                    hasher.add(identity);
+                open_.hash = hasher.drawHash();
+            }
+            putDraw(block.draws[block.count], open_, ahead_);
+            ++block.count;
         }
         block.last = reader_.atEnd();
     } catch (const archive::Failure& failure) {
-        open_.failure = failure;
+        tail_.failure = failure;
         block.last = true;
     } catch (...) {
         block.error = std::current_exception();
         block.last = true;
     }
+    fenceDraws();
     if (block.last) {
-        open_.ending = reader_.lastEnding();
-        tail_ = open_;
+        tail_.records = openRecords_;
+        if (openRecords_ > 0) {
+            tail_.draw = open_.draw;
+            if (openIdentities_)
+                tail_.identities = identities_;
+        }
+        tail_.ending = reader_.lastEnding();
     }
 }
 

@@ -49,8 +49,8 @@ struct Reading {
 };
 
 // A whole draw as read: its numbers, how its last record ended, and DrawHasher's hash of its
-// records' identities when they were asked for.
-struct ReadDraw {
+// records' identities when they were asked for. Aligned to be stored 16 bytes at a time.
+struct alignas(16) ReadDraw {
     DrawNumbers draw;
     archive::RecordEnding ending = archive::RecordEnding::Terminated;
     std::uint64_t hash = 0;
@@ -86,7 +86,7 @@ public:
     // What follows them, once next() gave none.
     const ReadTail& tail() const { return tail_; }
     // Identities are needed no more: later draws may come without them.
-    void dropIdentities() { identities_.store(false, std::memory_order_relaxed); }
+    void dropIdentities() { wantsIdentities_.store(false, std::memory_order_relaxed); }
 
 private:
     static constexpr std::size_t kBlockDraws = 1024;
@@ -101,11 +101,14 @@ private:
     void readAhead();
 
     archive::ArchiveReader reader_;
-    std::atomic<bool> identities_;
+    std::atomic<bool> wantsIdentities_;
     std::vector<Block> blocks_;
-    // The draw being read, and its records' identities, until it is whole; then the tail.
-    ReadTail open_;
-    dates::DrawHasher hasher_;
+    // The draw being read, until it is whole: its records read so far, and their identities
+    // when it wants them, hashed at once at its end; then it goes to the block.
+    ReadDraw open_;
+    int openRecords_ = 0;
+    bool openIdentities_ = false;
+    std::array<std::uint64_t, archive::kRecordsPerDraw> identities_{};
     ReadTail tail_;
     bool ended_ = false;
     // Reading ahead: blocks `taken_` to `filled_` - 1 wait, in turns around blocks_; the one
