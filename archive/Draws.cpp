@@ -65,28 +65,34 @@ DrawBlocks::~DrawBlocks() {
 }
 
 // Whole draws into the block until it is full or the archive ends; at the end, what is left
-// of the draw being read, and what stopped the reading, go to the tail.
+// of the draw being read, and what stopped the reading, go to the tail. A block is full only
+// between two draws, so each fill starts a draw.
 void DrawBlocks::fill(Block& block) {
     block.count = 0;
+    int records = 0; // of the draw being read
+    bool identities = false;
+    std::array<std::uint64_t, archive::kRecordsPerDraw> identity{};
     try {
         while (block.count < kBlockDraws && !reader_.atEnd()) {
-            const auto r = static_cast<std::size_t>(openRecords_);
-            if (r == 0) {
-                open_.draw = DrawNumbers{};
-                openIdentities_ = wantsIdentities_.load(std::memory_order_relaxed);
+            open_.draw = DrawNumbers{};
+            identities = wantsIdentities_.load(std::memory_order_relaxed);
+            for (records = 0; records < archive::kRecordsPerDraw;) {
+                const auto r = static_cast<std::size_t>(records);
+                open_.draw.take(records,
+                                reader_.readRecordNumbers(open_.draw.numbers[r],
+                                                          identities ? &identity[r] : nullptr));
+                if (++records < archive::kRecordsPerDraw && reader_.atEnd())
+                    break;
             }
-            open_.draw.take(openRecords_,
-                            reader_.readRecordNumbers(open_.draw.numbers[r],
-                                                      openIdentities_ ? &identities_[r] : nullptr));
-            if (++openRecords_ < archive::kRecordsPerDraw)
-                continue;
-            openRecords_ = 0;
+            if (records < archive::kRecordsPerDraw)
+                break;
+            records = 0;
             open_.ending = reader_.lastEnding();
             open_.hash = 0;
-            if (openIdentities_) {
+            if (identities) {
                 dates::DrawHasher hasher;
-                for (const std::uint64_t identity : identities_)
-                    hasher.add(identity);
+                for (const std::uint64_t each : identity)
+                    hasher.add(each);
                 open_.hash = hasher.drawHash();
             }
             putDraw(block.draws[block.count], open_, ahead_);
@@ -102,11 +108,11 @@ void DrawBlocks::fill(Block& block) {
     }
     fenceDraws();
     if (block.last) {
-        tail_.records = openRecords_;
-        if (openRecords_ > 0) {
+        tail_.records = records;
+        if (records > 0) {
             tail_.draw = open_.draw;
-            if (openIdentities_)
-                tail_.identities = identities_;
+            if (identities)
+                tail_.identities = identity;
         }
         tail_.ending = reader_.lastEnding();
     }

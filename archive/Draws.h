@@ -103,12 +103,8 @@ private:
     archive::ArchiveReader reader_;
     std::atomic<bool> wantsIdentities_;
     std::vector<Block> blocks_;
-    // The draw being read, until it is whole: its records read so far, and their identities
-    // when it wants them, hashed at once at its end; then it goes to the block.
+    // The draw being read, until it is whole; then it goes to the block.
     ReadDraw open_;
-    int openRecords_ = 0;
-    bool openIdentities_ = false;
-    std::array<std::uint64_t, archive::kRecordsPerDraw> identities_{};
     ReadTail tail_;
     bool ended_ = false;
     // Reading ahead: blocks `taken_` to `filled_` - 1 wait, in turns around blocks_; the one
