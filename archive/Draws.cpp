@@ -4,12 +4,42 @@
 
 #include <algorithm>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stats {
+namespace {
+
+// A whole draw into the block that the figures take next. Read ahead, it goes straight to memory:
+// the figures' core read the block's last draws, and a plain store would first have to take each
+// line of it back from that core, which costs the reading more than the figures lose in reading
+// it from memory. fill() fences these stores before the block is handed over.
+void putDraw(ReadDraw& to, const ReadDraw& from, bool ahead) {
+#if defined(__SSE2__)
+    static_assert(sizeof(ReadDraw) % sizeof(__m128i) == 0 && alignof(ReadDraw) >= sizeof(__m128i));
+    if (ahead) {
+        auto* const into = reinterpret_cast<__m128i*>(&to);
+        const auto* const data = reinterpret_cast<const __m128i*>(&from);
+        for (std::size_t i = 0; i < sizeof(ReadDraw) / sizeof(__m128i); ++i)
+            _mm_stream_si128(into + i, _mm_load_si128(data + i));
+        return;
+    }
+#endif
+    to = from;
+}
+
+void fenceDraws() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace
 
 DrawBlocks::DrawBlocks(const std::string& path, bool identities, Ahead ahead, archive::FileOps& ops)
     : reader_(path, archive::ArchiveReader::kDefaultBufferSize, ops)
-    , identities_(identities) {
+    , wantsIdentities_(identities) {
     ahead_ = ahead == Ahead::WhenLarge && reader_.fileSize() >= kAheadFromBytes;
     blocks_.resize(ahead_ ? kBlocks : 1);
     if (!ahead_)
@@ -31,45 +61,61 @@ DrawBlocks::~DrawBlocks() {
 }
 
 // Whole draws into the block until it is full or the archive ends; at the end, what is left
-// of the draw being read, and what stopped the reading, go to the tail.
+// of the draw being read, and what stopped the reading, go to the tail. A block is full only
+// between two draws, so each fill starts a draw.
 void DrawBlocks::fill(Block& block) {
     block.count = 0;
+    int records = 0; // of the draw being read
+    bool identities = false;
+    std::array<std::uint64_t, archive::kRecordsPerDraw> identity{};
     try {
         while (block.count < kBlockDraws && !reader_.atEnd()) {
-            const auto r = static_cast<std::size_t>(open_.records);
-            if (r == 0)
-                open_.draw = DrawNumbers{};
-            std::uint64_t& identity = open_.identities[r];
-            identity = 0;
-            const std::uint64_t at = reader_.offset();
-            open_.draw.take(open_.records,
-                            reader_.readRecordNumbers(
-                                open_.draw.numbers[r],
-                                identities_.load(std::memory_order_relaxed) ? &identity : nullptr));
-            open_.lastRecordAt = at;
-            open_.end = reader_.offset();
-            hasher_.add(identity);
-            if (++open_.records < archive::kRecordsPerDraw)
-                continue;
-            open_.records = 0;
-            ReadDraw& read = block.draws[block.count++];
-            read.draw = open_.draw;
-            read.ending = reader_.lastEnding();
-            read.hash = hasher_.drawHash();
-            read.lastRecordAt = at;
-            read.end = open_.end;
+            open_.draw = DrawNumbers{};
+            identities = wantsIdentities_.load(std::memory_order_relaxed);
+            for (records = 0; records < archive::kRecordsPerDraw;) {
+                const auto r = static_cast<std::size_t>(records);
+                const std::uint64_t at = reader_.offset();
+                open_.draw.take(records,
+                                reader_.readRecordNumbers(open_.draw.numbers[r],
+                                                          identities ? &identity[r] : nullptr));
+                open_.lastRecordAt = at;
+                open_.end = reader_.offset();
+                if (++records < archive::kRecordsPerDraw && reader_.atEnd())
+                    break;
+            }
+            if (records < archive::kRecordsPerDraw)
+                break;
+            records = 0;
+            open_.ending = reader_.lastEnding();
+            open_.hash = 0;
+            if (identities) {
+                dates::DrawHasher hasher;
+                for (const std::uint64_t each : identity)
+                    hasher.add(each);
+                open_.hash = hasher.drawHash();
+            }
+            putDraw(block.draws[block.count], open_, ahead_);
+            ++block.count;
         }
         block.last = reader_.atEnd();
     } catch (const archive::Failure& failure) {
-        open_.failure = failure;
+        tail_.failure = failure;
         block.last = true;
     } catch (...) {
         block.error = std::current_exception();
         block.last = true;
     }
+    fenceDraws();
     if (block.last) {
-        open_.ending = reader_.lastEnding();
-        tail_ = open_;
+        tail_.records = records;
+        if (records > 0) {
+            tail_.draw = open_.draw;
+            if (identities)
+                tail_.identities = identity;
+        }
+        tail_.ending = reader_.lastEnding();
+        tail_.lastRecordAt = open_.lastRecordAt;
+        tail_.end = open_.end;
     }
 }
 

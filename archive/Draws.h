@@ -48,8 +48,8 @@ struct Reading {
 
 // A whole draw as read: its numbers, how its last record ended, and DrawHasher's hash of its
 // records' identities when they were asked for; the offsets where its last record begins and
-// where it ends.
-struct ReadDraw {
+// where it ends. Aligned to be stored 16 bytes at a time.
+struct alignas(16) ReadDraw {
     DrawNumbers draw;
     archive::RecordEnding ending = archive::RecordEnding::Terminated;
     std::uint64_t hash = 0;
@@ -91,7 +91,7 @@ public:
     // The archive's length when it was opened.
     std::uint64_t fileSize() const { return reader_.fileSize(); }
     // Identities are needed no more: later draws may come without them.
-    void dropIdentities() { identities_.store(false, std::memory_order_relaxed); }
+    void dropIdentities() { wantsIdentities_.store(false, std::memory_order_relaxed); }
 
 private:
     static constexpr std::size_t kBlockDraws = 1024;
@@ -106,11 +106,10 @@ private:
     void readAhead();
 
     archive::ArchiveReader reader_;
-    std::atomic<bool> identities_;
+    std::atomic<bool> wantsIdentities_;
     std::vector<Block> blocks_;
-    // The draw being read, and its records' identities, until it is whole; then the tail.
-    ReadTail open_;
-    dates::DrawHasher hasher_;
+    // The draw being read, until it is whole; then it goes to the block.
+    ReadDraw open_;
     ReadTail tail_;
     bool ended_ = false;
     // Reading ahead: blocks_ filled and taken in turns.

@@ -74,35 +74,60 @@ TEST(Draws, ReadAheadTheyAreTheDrawsOfAReadingAsAsked) {
          {"\"05\",\" 7 \",\"\",\"91\",\"x\"\r\n", "1,2,3,4,5\n",
           "\"1\"\"\",\"2\",\"3\",\"4\",\"5\"\r\n", "\"\",\"\",\"\",\"\",\"\"\r\n"})
         odd += record;
+    // Whole draws of them among those it takes: ten times over, five draws.
+    std::string oddDraws;
+    for (int i = 0; i < 10; ++i)
+        oddDraws += odd + "\"90\",\"\",\"7\",\"100\",\"00\"\r\n";
+    // The history's companion, none, or one made for the very archive from each record's values
+    // (recordIdentity), which dates every whole draw when the reading hashes as it should.
+    enum class Companion { History, None, Own };
     struct Case {
         const char* name;
         std::string archive;
-        bool withCompanion;
+        Companion companion;
         std::uint64_t stopAfter;
     };
     const std::vector<Case> cases = {
-        {"whole draws, dated", whole, true, 0},
-        {"draws typed after the dated ones", whole + whole.substr(0, 300'000), true, 0},
-        {"a partial last draw", whole.substr(0, whole.size() - 3 * 26), true, 0},
-        {"records of every form", whole + odd + whole.substr(0, 200'000) + odd, false, 0},
-        {"an end inside a record", whole + "\"1\",\"2\",", true, 0},
-        {"an end inside a quoted value", whole + "\"1\",\"2", false, 0},
-        {"no line end at the end", whole + "\"1\",\"2\",\"3\",\"4\",\"5\"", false, 0},
-        {"a reading stopped by its taker", whole, true, 4'321},
-        {"a reading stopped on its last draw", whole, true, draws},
-        {"an empty archive", "", false, 0},
+        {"whole draws, dated", whole, Companion::History, 0},
+        {"draws typed after the dated ones", whole + whole.substr(0, 300'000), Companion::History,
+         0},
+        {"a partial last draw", whole.substr(0, whole.size() - 3 * 26), Companion::History, 0},
+        {"records of every form", whole + odd + whole.substr(0, 200'000) + odd, Companion::None, 0},
+        {"records of every form, dated", oddDraws + whole + oddDraws, Companion::Own, 0},
+        {"a partial draw, dated before", whole + oddDraws + odd, Companion::Own, 0},
+        {"an end inside a record", whole + "\"1\",\"2\",", Companion::History, 0},
+        {"an end inside a quoted value", whole + "\"1\",\"2", Companion::None, 0},
+        {"no line end at the end", whole + "\"1\",\"2\",\"3\",\"4\",\"5\"", Companion::None, 0},
+        {"a reading stopped by its taker", whole, Companion::History, 4'321},
+        {"a reading stopped on its last draw", whole, Companion::History, draws},
+        {"an empty archive", "", Companion::None, 0},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file("a.txt");
         writeBytes(path, c.archive);
-        const std::string companionPath = archive::FileOps::native().resolve(path) + ".dates";
+        const std::string resolved = archive::FileOps::native().resolve(path);
+        const std::string companionPath = resolved + ".dates";
         std::remove(companionPath.c_str());
-        if (c.withCompanion)
+        std::uint64_t own = 0; // draws that the own companion dates
+        if (c.companion == Companion::History)
             writeBytes(companionPath, companion);
+        if (c.companion == Companion::Own) {
+            std::vector<dates::DatedDraw> lines;
+            dates::DrawHasher hasher;
+            archive::ArchiveReader reader(path);
+            while (!reader.atEnd()) {
+                if (hasher.add(reader.readRecordView()))
+                    lines.push_back({++own, hasher.chain(), dates::Day{20000101}, {}});
+            }
+            ASSERT_TRUE(dates::writeCompanion(archive::FileOps::native(), resolved, lines));
+        }
         const std::string asked = readingOf(path, stats::DrawBlocks::Ahead::Never, c.stopAfter);
         EXPECT_EQ(readingOf(path, stats::DrawBlocks::Ahead::WhenLarge, c.stopAfter), asked)
             << c.name;
         EXPECT_NE(asked.find("records"), std::string::npos) << c.name;
+        if (c.companion == Companion::Own) {
+            EXPECT_NE(asked.find(" dated " + std::to_string(own)), std::string::npos) << c.name;
+        }
     }
 }
 
