@@ -144,7 +144,13 @@ xdotool mousemove --window "$main" 12 8 click 1
 sleep 0.3
 xdotool key Right Right Right Return # "Archivio", its first entry "Importa storico..."
 chooser=$(window 'Importa storico') || fail "no file dialog for the import"
-xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+# On a loaded machine the dialog can be mapped before it takes the keyboard: the name is typed
+# only once it has it, or the keys would go to the main window.
+for _ in $(seq 50); do
+    xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$chooser" ] && break
+    sleep 0.1
+done
 sleep 0.3
 xdotool type --delay 5 "$history"
 xdotool key Return
