@@ -1,38 +1,22 @@
 #include "Draws.h"
 
 #include "StatisticsBuilder.h"
+#include "StraightToMemory.h"
 
 #include <algorithm>
 #include <system_error>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace stats {
 namespace {
 
-// A whole draw into the block that the figures take next. Read ahead, it goes straight to memory:
-// the figures' core read the block's last draws, and a plain store would first have to take each
-// line of it back from that core, which costs the reading more than the figures lose in reading
-// it from memory. fill() fences these stores before the block is handed over.
+// A whole draw into the block that the figures take next: read ahead, straight to memory, as
+// the figures' core read the block's last draws. fill() fences these stores before the block is
+// handed over.
 void putDraw(ReadDraw& to, const ReadDraw& from, bool ahead) {
-#if defined(__SSE2__)
-    static_assert(sizeof(ReadDraw) % sizeof(__m128i) == 0 && alignof(ReadDraw) >= sizeof(__m128i));
-    if (ahead) {
-        auto* const into = reinterpret_cast<__m128i*>(&to);
-        const auto* const data = reinterpret_cast<const __m128i*>(&from);
-        for (std::size_t i = 0; i < sizeof(ReadDraw) / sizeof(__m128i); ++i)
-            _mm_stream_si128(into + i, _mm_load_si128(data + i));
-        return;
-    }
-#endif
-    to = from;
-}
-
-void fenceDraws() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
+    if (ahead)
+        storeStraight(to, from);
+    else
+        to = from;
 }
 
 } // namespace
@@ -105,7 +89,7 @@ void DrawBlocks::fill(Block& block) {
         block.error = std::current_exception();
         block.last = true;
     }
-    fenceDraws();
+    fenceStores();
     if (block.last) {
         tail_.records = records;
         if (records > 0) {

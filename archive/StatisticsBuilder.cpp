@@ -1,5 +1,7 @@
 #include "StatisticsBuilder.h"
 
+#include "StraightToMemory.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -33,10 +35,11 @@ pairsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& n) {
 
 } // namespace
 
-StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers)
+StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers, unsigned cores)
     : allWheels_(allWheels)
     , pairs_(pairs)
-    , numbers_(numbers) {
+    , numbers_(numbers)
+    , cores_(cores == 0 ? std::thread::hardware_concurrency() : cores) {
     if (pairs_) {
         // Each with one slot more, never read, for what is not a pair.
         wheelPairs_.slots.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
@@ -128,10 +131,14 @@ template <bool kAll, bool kNumbers> void StatisticsBuilder::settleDraw(const Dra
             runs_[w].take(counted, draw);
     }
     if (pairs_) {
-        block_.draws[block_.count] = d;
+        // A block for the threads straight to memory: they read the one before it there.
+        if (blockDraws_ == kBlockDraws)
+            storeStraight(block_.draws[block_.count], PairBlock::Draw{d});
+        else
+            block_.draws[block_.count].numbers = d;
         if (allWheels_ && countedWheels != 0)
             runs_[kAllWheels].take(allCounted, draw);
-        if (++block_.count == kBlockDraws)
+        if (++block_.count == blockDraws_)
             countPairs();
     }
     if (allWheels_ && countedWheels != 0) {
@@ -181,17 +188,27 @@ void StatisticsBuilder::AllWheels::settleSpan() {
     spanDraws = 0;
 }
 
-// Each thread takes its part of the block handed over, and says when it is done; the next block
-// is handed over only once both are.
+// Each thread takes its part of the block handed over; the last one done settles all wheels'
+// stretches, in order, and the next block is handed over only then.
 class StatisticsBuilder::PairThreads {
 public:
-    PairThreads(WheelPairs& wheels, AllPairs* all)
+    PairThreads(WheelPairs& wheels, AllPairs* all, unsigned cores)
         : wheels_(wheels)
         , all_(all) {
+        // As many threads for each kind of pairs as the cores beside the reading and the
+        // counting allow, up to four; the ten wheels in parts of two rather than of three.
+        const std::size_t each = std::clamp<std::size_t>(cores > 3 ? (cores - 2) / 2 : 1, 1, 4);
+        const std::size_t wheelParts = each == 4 ? 5 : each;
+        for (std::size_t i = 0; i < wheelParts; ++i)
+            parts_.push_back({false, i * kWheels / wheelParts, (i + 1) * kWheels / wheelParts});
+        if (all_) {
+            stretches_.resize(each - 1);
+            for (std::size_t i = 0; i < each; ++i)
+                parts_.push_back({true, i, each, i});
+        }
         try {
-            threads_.emplace_back([this] { run(false); });
-            if (all_)
-                threads_.emplace_back([this] { run(true); });
+            for (const Part& part : parts_)
+                threads_.emplace_back([this, &part] { run(part); });
         } catch (...) {
             stop();
             throw;
@@ -205,40 +222,63 @@ public:
     void hand(PairBlock& block) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            counted_.wait(lock, [&] { return counting_ == 0; });
+            counted_.wait(lock, [&] { return !busy_; });
             std::swap(block_, block);
             ++handed_;
-            counting_ = static_cast<int>(threads_.size());
+            left_ = parts_.size();
+            busy_ = true;
+            if (all_)
+                allBefore_ = all_->draws;
         }
         handedOne_.notify_all();
     }
     // Waits until every block handed over is counted: the figures are then the builder's to read.
     void wait() {
         std::unique_lock<std::mutex> lock(mutex_);
-        counted_.wait(lock, [&] { return counting_ == 0; });
+        counted_.wait(lock, [&] { return !busy_; });
     }
 
 private:
-    void run(bool allWheels) {
+    // The wheels `from` to `to` (not included), or all wheels over the block's stretch `from`
+    // of `to` equal ones; a stretch after the first is counted into stretches_[stretch - 1].
+    struct Part {
+        bool allWheels;
+        std::size_t from, to;
+        std::size_t stretch = 0;
+    };
+
+    void run(const Part& part) {
         for (std::uint64_t done = 0;;) {
+            std::uint32_t allBefore = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 handedOne_.wait(lock, [&] { return stop_ || handed_ > done; });
                 if (stop_)
                     return;
                 done = handed_;
+                allBefore = allBefore_;
             }
-            if (allWheels)
-                all_->count(block_);
+            if (!part.allWheels)
+                wheels_.count(block_, part.from, part.to);
+            else if (part.stretch == 0)
+                all_->count(block_, block_.count / part.to);
             else
-                wheels_.count(block_);
-            bool last = false;
+                stretches_[part.stretch - 1].count(block_, part.from * block_.count / part.to,
+                                                   (part.from + 1) * block_.count / part.to,
+                                                   allBefore);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
-                last = --counting_ == 0;
+                if (--left_ > 0)
+                    continue;
             }
-            if (last)
-                counted_.notify_one();
+            // The last one done: the other threads wait for the next block.
+            for (const AllPairsStretch& later : stretches_)
+                later.settleInto(*all_);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                busy_ = false;
+            }
+            counted_.notify_one();
         }
     }
     void stop() {
@@ -253,11 +293,15 @@ private:
 
     WheelPairs& wheels_;
     AllPairs* all_;
+    std::vector<Part> parts_;
+    std::vector<AllPairsStretch> stretches_;
     PairBlock block_; // the one being counted, or last counted
     std::mutex mutex_;
     std::condition_variable handedOne_, counted_;
     std::uint64_t handed_ = 0;
-    int counting_ = 0; // threads still counting the block handed over
+    std::size_t left_ = 0;        // parts of the block handed over still being counted
+    bool busy_ = false;           // until the block handed over is counted and settled
+    std::uint32_t allBefore_ = 0; // its draws counted on all wheels before it
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
@@ -270,12 +314,13 @@ void StatisticsBuilder::countPairs() {
     // thread to be had, as for a short reading.
     if (++pairBlocks_ == 2) {
         try {
-            pairThreads_ =
-                std::make_unique<PairThreads>(wheelPairs_, allWheels_ ? &allPairs_ : nullptr);
+            pairThreads_ = std::make_unique<PairThreads>(wheelPairs_,
+                                                         allWheels_ ? &allPairs_ : nullptr, cores_);
         } catch (const std::system_error&) {
         }
     }
     if (pairThreads_) {
+        fenceStores();
         pairThreads_->hand(block_);
     } else {
         wheelPairs_.count(block_);
@@ -283,14 +328,16 @@ void StatisticsBuilder::countPairs() {
             allPairs_.count(block_);
     }
     block_.count = 0;
+    blockDraws_ = kBlockDraws;
 }
 
-void StatisticsBuilder::WheelPairs::count(const PairBlock& block) {
-    for (std::size_t w = 0; w < kWheels; ++w) {
+void StatisticsBuilder::WheelPairs::count(const PairBlock& block, std::size_t from,
+                                          std::size_t to) {
+    for (std::size_t w = from; w < to; ++w) {
         Slot* const wheel = slots.data() + w * (kPairs + 1);
         std::uint32_t counted = draws[w];
         for (std::size_t d = 0; d < block.count; ++d) {
-            const DrawNumbers& draw = block.draws[d];
+            const DrawNumbers& draw = block.draws[d].numbers;
             if ((draw.counted & (1u << w)) == 0)
                 continue;
             ++counted;
@@ -311,36 +358,78 @@ void StatisticsBuilder::WheelPairs::count(const PairBlock& block) {
             }
         }
         draws[w] = counted;
-    }
-    // A slot's frequency grows by one a draw at most: spilt before it could wrap.
-    unspilledDraws += static_cast<std::uint32_t>(block.count);
-    if (unspilledDraws > kSpillDraws) {
-        for (std::size_t at = 0; at < slots.size(); ++at) {
-            frequencies[at] += slots[at].frequency;
-            slots[at].frequency = 0;
+        // A slot's frequency grows by one a draw at most: spilt before it could wrap.
+        unspilledDraws[w] += static_cast<std::uint32_t>(block.count);
+        if (unspilledDraws[w] > kSpillDraws) {
+            for (std::size_t at = w * (kPairs + 1); at < (w + 1) * (kPairs + 1); ++at) {
+                frequencies[at] += slots[at].frequency;
+                slots[at].frequency = 0;
+            }
+            unspilledDraws[w] = 0;
         }
-        unspilledDraws = 0;
     }
 }
 
-void StatisticsBuilder::AllPairs::count(const PairBlock& block) {
-    for (std::size_t d = 0; d < block.count; ++d) {
-        const DrawNumbers& draw = block.draws[d];
+// Each pair out on any wheel in the block's draws `from` to `to` (not included), with that
+// draw's count on all wheels, the first after `counted`: `see(pair, draw)`. Gives the count
+// after them. A pair out on two wheels of one draw is seen twice in it.
+template <typename Block, typename See>
+[[gnu::always_inline]] inline std::uint32_t eachPairOnAll(const Block& block, std::size_t from,
+                                                          std::size_t to, std::uint32_t counted,
+                                                          See see) {
+    for (std::size_t d = from; d < to; ++d) {
+        const DrawNumbers& draw = block.draws[d].numbers;
         if (draw.counted == 0)
             continue;
-        const std::uint32_t counted = ++draws;
+        ++counted;
         for (std::size_t w = 0; w < kWheels; ++w) {
             if ((draw.counted & (1u << w)) == 0)
                 continue;
-                // A pair out on two wheels of one draw leaves its figures as they are.
 #pragma GCC unroll 10
-            for (const std::uint16_t pair : pairsOf(draw.numbers[w])) {
-                Slot& s = slots[pair];
-                s.maxGap = std::max(s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
-                s.lastSeen = counted;
-            }
+            for (const std::uint16_t pair : pairsOf(draw.numbers[w]))
+                see(pair, counted);
         }
     }
+    return counted;
+}
+
+void StatisticsBuilder::AllPairs::count(const PairBlock& block, std::size_t to) {
+    // A pair seen again in its draw leaves its figures as they are.
+    draws = eachPairOnAll(block, 0, std::min(to, block.count), draws,
+                          [this](std::uint16_t pair, std::uint32_t counted) {
+                              Slot& s = slots[pair];
+                              s.maxGap = std::max(
+                                  s.maxGap, static_cast<std::int32_t>(counted - 1 - s.lastSeen));
+                              s.lastSeen = counted;
+                          });
+}
+
+void StatisticsBuilder::AllPairsStretch::count(const PairBlock& block, std::size_t from,
+                                               std::size_t to, std::uint32_t counted) {
+    to = std::min(to, block.count);
+    for (std::size_t d = 0; d < from && d < to; ++d)
+        counted += block.draws[d].numbers.counted != 0;
+    before = counted;
+    std::fill(slots.begin(), slots.end(), Slot{before, 0, 0});
+    draws = eachPairOnAll(block, from, to, counted, [this](std::uint16_t pair, std::uint32_t at) {
+        Slot& s = slots[pair];
+        s.first = s.lastSeen == before ? at : s.first;
+        s.maxGap = std::max(s.maxGap, static_cast<std::int32_t>(at - 1 - s.lastSeen));
+        s.lastSeen = at;
+    });
+}
+
+void StatisticsBuilder::AllPairsStretch::settleInto(AllPairs& all) const {
+    for (std::size_t p = 0; p < kPairs; ++p) {
+        const Slot& s = slots[p];
+        if (s.first == 0)
+            continue; // its run goes on past the stretch
+        AllPairs::Slot& figures = all.slots[p];
+        figures.maxGap = std::max(
+            {figures.maxGap, static_cast<std::int32_t>(s.first - 1 - figures.lastSeen), s.maxGap});
+        figures.lastSeen = s.lastSeen;
+    }
+    all.draws = draws;
 }
 
 Statistics StatisticsBuilder::finish() const {

@@ -16,7 +16,10 @@ namespace stats {
 // their figures.
 class StatisticsBuilder {
 public:
-    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true);
+    // `cores`: the processors the machine has, as far as the pairs' threads go; 0 for as many
+    // as it says it has.
+    explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true,
+                               unsigned cores = 0);
     explicit StatisticsBuilder(const Options& options)
         : StatisticsBuilder(options.allWheels, options.pairs, options.numbers) {}
     // Stops its pairs' threads, if any, and waits for them.
@@ -116,10 +119,17 @@ private:
         void settleSpan();
     };
 
-    // The last draws settled whose pairs are not yet counted.
-    static constexpr std::size_t kBlockDraws = 512;
+    // The last draws settled whose pairs are not yet counted: the first 512 counted as they
+    // come, a reading's later ones handed to threads in blocks long enough that a hand-over
+    // costs little beside their counting.
+    static constexpr std::size_t kFirstBlockDraws = 512;
+    static constexpr std::size_t kBlockDraws = 4096;
     struct PairBlock {
-        std::vector<DrawNumbers> draws = std::vector<DrawNumbers>(kBlockDraws);
+        // Aligned to be stored 16 bytes at a time.
+        struct alignas(16) Draw {
+            DrawNumbers numbers;
+        };
+        std::vector<Draw> draws = std::vector<Draw>(kBlockDraws);
         std::size_t count = 0;
     };
     // The wheels' pairs, counted a block at a time, wheel by wheel, so that one wheel's figures
@@ -143,9 +153,11 @@ private:
         std::vector<Slot> slots;
         std::vector<std::uint32_t> frequencies;
         std::vector<std::uint32_t> longGaps;
-        std::uint32_t unspilledDraws = 0;           // blocks' draws since the last spill
-        std::array<std::uint32_t, kWheels> draws{}; // each wheel's counted draws so far
-        void count(const PairBlock& block);
+        // Each wheel's own, so that wheels counted on different threads share nothing.
+        std::array<std::uint32_t, kWheels> unspilledDraws{}; // blocks' draws since the last spill
+        std::array<std::uint32_t, kWheels> draws{};          // counted draws so far
+        // The block's pairs on wheels `from` to `to` (not included).
+        void count(const PairBlock& block, std::size_t from = 0, std::size_t to = kWheels);
     };
     // All wheels' pairs, draw by draw: only their delays, as their frequencies and last draws
     // follow from the wheels' own at the end.
@@ -156,11 +168,30 @@ private:
         };
         std::vector<Slot> slots; // kPairs + 1
         std::uint32_t draws = 0; // counted on all wheels so far
-        void count(const PairBlock& block);
+        // The block's first `to` draws.
+        void count(const PairBlock& block, std::size_t to = kBlockDraws);
     };
-    // A long reading's pairs are counted on threads of their own, one for the wheels and one for
-    // all wheels, each a block behind the draws being settled: most of their cost is then off
-    // the time the figures take on a machine with cores to spare.
+    // A later stretch of a block's draws on all wheels, counted apart (on a thread of its own)
+    // from the draws before it, then settled into those figures once they are counted: a pair's
+    // first draw in the stretch ends the run without it that began before.
+    struct AllPairsStretch {
+        struct Slot {
+            std::uint32_t lastSeen = 0; // `before` until it is seen in the stretch
+            std::int32_t maxGap = 0;    // within the stretch, the run before its first included
+            std::uint32_t first = 0;    // the counted draw it was first in; 0 for not yet
+        };
+        std::vector<Slot> slots = std::vector<Slot>(kPairs + 1);
+        std::uint32_t before = 0; // draws counted on all wheels before the stretch
+        std::uint32_t draws = 0;  // and up to its end
+        // Draws `from` to `to` of the block, the first `from` after `counted` draws on all wheels.
+        void count(const PairBlock& block, std::size_t from, std::size_t to, std::uint32_t counted);
+        // Into the figures up to the stretch's start.
+        void settleInto(AllPairs& all) const;
+    };
+    // A long reading's pairs are counted on threads of their own, a block behind the draws
+    // being settled: the wheels' split by wheels, all wheels' by stretches of the block, as many
+    // as the machine has cores to spare. Most of their cost is then off the time the figures
+    // take.
     class PairThreads;
 
     // Counts the draw's numbers, and for "all wheels" each of them once.
@@ -182,12 +213,14 @@ private:
     bool allWheels_;
     bool pairs_;
     bool numbers_;
+    unsigned cores_;
     std::uint64_t firstDraw_ = 0;
     // Sized when pairs are wanted; all wheels' only with all wheels.
     WheelPairs wheelPairs_;
     AllPairs allPairs_;
     PairBlock block_;
-    std::uint64_t pairBlocks_ = 0; // full blocks so far
+    std::uint64_t pairBlocks_ = 0;              // full blocks so far
+    std::size_t blockDraws_ = kFirstBlockDraws; // the open block's, once full
     // Last, so that it goes first: its threads stop before what they count goes.
     std::unique_ptr<PairThreads> pairThreads_;
 };

@@ -642,33 +642,43 @@ TEST(Pairs, TheWholeHistoryAgreesWithAnIndependentCount) {
     }
 }
 
-// Figures taken part way through a long reading, the pairs still being counted behind it, are
-// those of the draws so far, and the reading goes on from there: at each checkpoint (within a
-// block of draws and at its end), against a count of only those draws.
-TEST(Pairs, FiguresPartWayThroughAreThoseSoFar) {
+// The history's draws as the statistics take them.
+std::vector<stats::DrawNumbers> historyNumbers() {
     const std::vector<history::Draw> draws = history::parse(historyText());
     std::vector<stats::DrawNumbers> numbers(draws.size());
     for (std::size_t d = 0; d < draws.size(); ++d) {
         numbers[d].numbers = draws[d].numbers;
         numbers[d].counted = draws[d].wheels;
     }
-    const auto expectSame = [](const stats::Statistics& got, const stats::Statistics& want,
-                               std::size_t at) {
-        ASSERT_EQ(got.pairs.size(), want.pairs.size()) << at;
-        for (std::size_t p = 0; p < want.pairs.size(); ++p) {
-            ASSERT_EQ(got.pairs[p].frequency, want.pairs[p].frequency) << at << ": " << p;
-            ASSERT_EQ(got.pairs[p].currentDelay, want.pairs[p].currentDelay) << at << ": " << p;
-            ASSERT_EQ(got.pairs[p].maxDelay, want.pairs[p].maxDelay) << at << ": " << p;
-            ASSERT_EQ(got.pairs[p].lastDraw, want.pairs[p].lastDraw) << at << ": " << p;
+    return numbers;
+}
+
+// Every pair's figures, and every number's on every wheel, the same in both; `at` says where.
+void expectSameFigures(const stats::Statistics& got, const stats::Statistics& want,
+                       const std::string& at) {
+    ASSERT_EQ(got.pairs.size(), want.pairs.size()) << at;
+    for (std::size_t p = 0; p < want.pairs.size(); ++p) {
+        ASSERT_EQ(got.pairs[p].frequency, want.pairs[p].frequency) << at << ": " << p;
+        ASSERT_EQ(got.pairs[p].currentDelay, want.pairs[p].currentDelay) << at << ": " << p;
+        ASSERT_EQ(got.pairs[p].maxDelay, want.pairs[p].maxDelay) << at << ": " << p;
+        ASSERT_EQ(got.pairs[p].lastDraw, want.pairs[p].lastDraw) << at << ": " << p;
+    }
+    for (std::size_t w = 0; w <= stats::kAllWheels; ++w) {
+        ASSERT_EQ(got.wheels[w].draws, want.wheels[w].draws) << at << ": " << w;
+        for (std::size_t n = 1; n <= stats::kNumbers; ++n) {
+            ASSERT_EQ(got.wheels[w].numbers[n].frequency, want.wheels[w].numbers[n].frequency)
+                << at << ": " << w << "/" << n;
+            ASSERT_EQ(got.wheels[w].numbers[n].maxDelay, want.wheels[w].numbers[n].maxDelay)
+                << at << ": " << w << "/" << n;
         }
-        for (std::size_t w = 0; w <= stats::kAllWheels; ++w)
-            for (std::size_t n = 1; n <= stats::kNumbers; ++n) {
-                ASSERT_EQ(got.wheels[w].numbers[n].frequency, want.wheels[w].numbers[n].frequency)
-                    << at << ": " << w << "/" << n;
-                ASSERT_EQ(got.wheels[w].numbers[n].maxDelay, want.wheels[w].numbers[n].maxDelay)
-                    << at << ": " << w << "/" << n;
-            }
-    };
+    }
+}
+
+// Figures taken part way through a long reading, the pairs still being counted behind it, are
+// those of the draws so far, and the reading goes on from there: at each checkpoint (within a
+// block of draws and at its end), against a count of only those draws.
+TEST(Pairs, FiguresPartWayThroughAreThoseSoFar) {
+    const std::vector<stats::DrawNumbers> numbers = historyNumbers();
     stats::StatisticsBuilder reading(true, true);
     std::size_t added = 0;
     for (const std::size_t checkpoint : {std::size_t{700}, std::size_t{1024}, std::size_t{2600},
@@ -678,7 +688,44 @@ TEST(Pairs, FiguresPartWayThroughAreThoseSoFar) {
         stats::StatisticsBuilder soFar(true, true);
         for (std::size_t d = 0; d < checkpoint; ++d)
             soFar.addDraw(numbers[d], d + 1);
-        expectSame(reading.finish(), soFar.finish(), checkpoint);
+        expectSameFigures(reading.finish(), soFar.finish(), std::to_string(checkpoint));
+    }
+}
+
+// However many threads the machine gives the pairs (the wheels split among them, all wheels'
+// draws in stretches of each block), the figures are those of one thread for each kind, at
+// every checkpoint: over the history with, here and there, a draw with no wheel, a pair out on
+// two wheels of one draw, and a number twice in a record, each of them in every stretch.
+TEST(Pairs, CountedOnAnyNumberOfThreadsTheFiguresAreTheSame) {
+    std::vector<stats::DrawNumbers> numbers = historyNumbers();
+    for (std::size_t d = 0; d < numbers.size(); ++d) {
+        if (d % 97 == 3)
+            numbers[d].counted = 0;
+        if (d % 89 == 5)
+            numbers[d].numbers[1] = numbers[d].numbers[0];
+        if (d % 83 == 7)
+            numbers[d].numbers[2][4] = numbers[d].numbers[2][0];
+    }
+    const std::vector<std::size_t> checkpoints = {1100, 2048, 3500, numbers.size()};
+    std::vector<stats::Statistics> oneEach;
+    {
+        stats::StatisticsBuilder builder(true, true, true, 1);
+        std::size_t added = 0;
+        for (const std::size_t checkpoint : checkpoints) {
+            for (; added < checkpoint; ++added)
+                builder.addDraw(numbers[added], added + 1);
+            oneEach.push_back(builder.finish());
+        }
+    }
+    for (const unsigned cores : {4u, 6u, 7u, 8u, 10u, 16u, 64u}) {
+        stats::StatisticsBuilder builder(true, true, true, cores);
+        std::size_t added = 0;
+        for (std::size_t c = 0; c < checkpoints.size(); ++c) {
+            for (; added < checkpoints[c]; ++added)
+                builder.addDraw(numbers[added], added + 1);
+            expectSameFigures(builder.finish(), oneEach[c],
+                              std::to_string(cores) + " cores, " + std::to_string(added));
+        }
     }
 }
 
