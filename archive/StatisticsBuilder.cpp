@@ -227,8 +227,6 @@ public:
             ++handed_;
             left_ = parts_.size();
             busy_ = true;
-            if (all_)
-                allBefore_ = all_->draws;
         }
         handedOne_.notify_all();
     }
@@ -249,14 +247,12 @@ private:
 
     void run(const Part& part) {
         for (std::uint64_t done = 0;;) {
-            std::uint32_t allBefore = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 handedOne_.wait(lock, [&] { return stop_ || handed_ > done; });
                 if (stop_)
                     return;
                 done = handed_;
-                allBefore = allBefore_;
             }
             if (!part.allWheels)
                 wheels_.count(block_, part.from, part.to);
@@ -264,8 +260,7 @@ private:
                 all_->count(block_, block_.count / part.to);
             else
                 stretches_[part.stretch - 1].count(block_, part.from * block_.count / part.to,
-                                                   (part.from + 1) * block_.count / part.to,
-                                                   allBefore);
+                                                   (part.from + 1) * block_.count / part.to);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 if (--left_ > 0)
@@ -299,9 +294,8 @@ private:
     std::mutex mutex_;
     std::condition_variable handedOne_, counted_;
     std::uint64_t handed_ = 0;
-    std::size_t left_ = 0;        // parts of the block handed over still being counted
-    bool busy_ = false;           // until the block handed over is counted and settled
-    std::uint32_t allBefore_ = 0; // its draws counted on all wheels before it
+    std::size_t left_ = 0; // parts of the block handed over still being counted
+    bool busy_ = false;    // until the block handed over is counted and settled
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
@@ -405,31 +399,32 @@ void StatisticsBuilder::AllPairs::count(const PairBlock& block, std::size_t to) 
 }
 
 void StatisticsBuilder::AllPairsStretch::count(const PairBlock& block, std::size_t from,
-                                               std::size_t to, std::uint32_t counted) {
-    to = std::min(to, block.count);
-    for (std::size_t d = 0; d < from && d < to; ++d)
-        counted += block.draws[d].numbers.counted != 0;
-    before = counted;
-    std::fill(slots.begin(), slots.end(), Slot{before, 0, 0});
-    draws = eachPairOnAll(block, from, to, counted, [this](std::uint16_t pair, std::uint32_t at) {
-        Slot& s = slots[pair];
-        s.first = s.lastSeen == before ? at : s.first;
-        s.maxGap = std::max(s.maxGap, static_cast<std::int32_t>(at - 1 - s.lastSeen));
-        s.lastSeen = at;
-    });
+                                               std::size_t to) {
+    std::fill(slots.begin(), slots.end(), Slot{});
+    draws = eachPairOnAll(block, from, std::min(to, block.count), 0,
+                          [this](std::uint16_t pair, std::uint32_t drawAt) {
+                              const auto at = static_cast<std::uint16_t>(drawAt);
+                              Slot& s = slots[pair];
+                              s.first = s.lastSeen == 0 ? at : s.first;
+                              s.maxGap = std::max(s.maxGap,
+                                                  static_cast<std::int16_t>(at - 1 - s.lastSeen));
+                              s.lastSeen = at;
+                          });
 }
 
 void StatisticsBuilder::AllPairsStretch::settleInto(AllPairs& all) const {
+    const std::uint32_t before = all.draws;
     for (std::size_t p = 0; p < kPairs; ++p) {
         const Slot& s = slots[p];
         if (s.first == 0)
             continue; // its run goes on past the stretch
         AllPairs::Slot& figures = all.slots[p];
         figures.maxGap = std::max(
-            {figures.maxGap, static_cast<std::int32_t>(s.first - 1 - figures.lastSeen), s.maxGap});
-        figures.lastSeen = s.lastSeen;
+            {figures.maxGap, static_cast<std::int32_t>(before + s.first - 1 - figures.lastSeen),
+             std::int32_t{s.maxGap}});
+        figures.lastSeen = before + s.lastSeen;
     }
-    all.draws = draws;
+    all.draws = before + draws;
 }
 
 Statistics StatisticsBuilder::finish() const {

@@ -172,19 +172,22 @@ private:
         void count(const PairBlock& block, std::size_t to = kBlockDraws);
     };
     // A later stretch of a block's draws on all wheels, counted apart (on a thread of its own)
-    // from the draws before it, then settled into those figures once they are counted: a pair's
-    // first draw in the stretch ends the run without it that began before.
+    // from the draws before it, its draws counted from the stretch's start, then settled into
+    // the figures of those before once they are counted: a pair's first draw in the stretch
+    // ends the run without it that began before.
     struct AllPairsStretch {
+        // Six bytes a pair, so that the stretch's all stay in the nearest cache: a stretch is
+        // at most a block long.
+        static_assert(kBlockDraws <= 0x7fff);
         struct Slot {
-            std::uint32_t lastSeen = 0; // `before` until it is seen in the stretch
-            std::int32_t maxGap = 0;    // within the stretch, the run before its first included
-            std::uint32_t first = 0;    // the counted draw it was first in; 0 for not yet
+            std::uint16_t lastSeen = 0; // 0 for not yet seen in the stretch
+            std::int16_t maxGap = 0;    // within the stretch, the run before its first included
+            std::uint16_t first = 0;    // 0 for not yet seen
         };
         std::vector<Slot> slots = std::vector<Slot>(kPairs + 1);
-        std::uint32_t before = 0; // draws counted on all wheels before the stretch
-        std::uint32_t draws = 0;  // and up to its end
-        // Draws `from` to `to` of the block, the first `from` after `counted` draws on all wheels.
-        void count(const PairBlock& block, std::size_t from, std::size_t to, std::uint32_t counted);
+        std::uint32_t draws = 0; // counted on all wheels in the stretch
+        // Draws `from` to `to` (not included) of the block.
+        void count(const PairBlock& block, std::size_t from, std::size_t to);
         // Into the figures up to the stretch's start.
         void settleInto(AllPairs& all) const;
     };
