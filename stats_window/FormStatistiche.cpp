@@ -36,6 +36,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <future>
+
 namespace {
 const QString kCannotSave = QStringLiteral("Impossibile salvare il file");
 // The saved grid's size, the same in either format.
@@ -419,10 +421,14 @@ stats::NationalStatistics FormStatistiche::nationalOver(std::uint64_t last) {
 std::shared_ptr<const StatisticsModel::PairFigures> FormStatistiche::pairsOver(std::uint64_t last) {
     if (last == 0 && everyDrawPairs_)
         return everyDrawPairs_;
-    // The pairs alone: the numbers are the model's already.
-    auto pairs = std::make_shared<const StatisticsModel::PairFigures>(StatisticsModel::PairFigures{
-        draws().statistics({true, true, last, false}).pairs,
-        stats::nationalStatistics(dates(), model_->taken(), true).pairs});
+    // The pairs alone: the numbers are the model's already. The national wheel's beside them,
+    // on a thread of its own when there is one: both only read the draws and their dates.
+    std::future<stats::NationalStatistics> national =
+        std::async(std::launch::async | std::launch::deferred,
+                   [this] { return stats::nationalStatistics(dates(), model_->taken(), true); });
+    std::vector<stats::PairStats> wheels = draws().statistics({true, true, last, false}).pairs;
+    auto pairs = std::make_shared<const StatisticsModel::PairFigures>(
+        StatisticsModel::PairFigures{std::move(wheels), national.get().pairs});
     if (last == 0)
         everyDrawPairs_ = pairs;
     return pairs;
