@@ -39,7 +39,7 @@ StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers, u
     : allWheels_(allWheels)
     , pairs_(pairs)
     , numbers_(numbers)
-    , cores_(cores == 0 ? std::thread::hardware_concurrency() : cores) {
+    , cores_(cores) {
     if (pairs_) {
         // Each with one slot more, never read, for what is not a pair.
         wheelPairs_.slots.resize(static_cast<std::size_t>(kWheels) * (kPairs + 1));
@@ -195,6 +195,8 @@ public:
     PairThreads(WheelPairs& wheels, AllPairs* all, unsigned cores)
         : wheels_(wheels)
         , all_(all) {
+        if (cores == 0)
+            cores = std::thread::hardware_concurrency();
         // As many threads for each kind of pairs as the cores beside the reading and the
         // counting allow, up to four; the ten wheels in parts of two rather than of three.
         const std::size_t each = std::clamp<std::size_t>(cores > 3 ? (cores - 2) / 2 : 1, 1, 4);
@@ -303,10 +305,11 @@ private:
 StatisticsBuilder::~StatisticsBuilder() = default;
 
 void StatisticsBuilder::countPairs() {
-    // The first block is counted here: a reading that fills only that one is over before a
-    // thread would have started. From the second on, on the threads, or here when there is no
-    // thread to be had, as for a short reading.
-    if (++pairBlocks_ == 2) {
+    // The first block is counted here, and a short one after it when there are no threads yet:
+    // a reading of only those is over before a thread would have started. From the next on, on
+    // the threads, or here when there is no thread to be had.
+    if (!triedThreads_ && blockDraws_ == kBlockDraws && block_.count >= kFirstBlockDraws) {
+        triedThreads_ = true;
         try {
             pairThreads_ = std::make_unique<PairThreads>(wheelPairs_,
                                                          allWheels_ ? &allPairs_ : nullptr, cores_);
@@ -427,29 +430,24 @@ void StatisticsBuilder::AllPairsStretch::settleInto(AllPairs& all) const {
     all.draws = before + draws;
 }
 
-Statistics StatisticsBuilder::finish() const {
+Statistics StatisticsBuilder::finish() {
+    // The draws settled whose pairs are not yet counted go as a block of their own, and more
+    // draws can follow in the next one.
+    if (block_.count > 0)
+        countPairs();
     // What the threads count is read once they are done with every block handed over.
     if (pairThreads_)
         pairThreads_->wait();
-    if (block_.count == 0 && all_.spanDraws == 0)
-        return result(wheelPairs_, allPairs_, all_);
-    // Settled on copies, so that more draws can follow: the pairs and the numbers on all wheels
-    // not yet counted.
+    if (all_.spanDraws == 0)
+        return result(all_);
+    // Settled on a copy, so that more draws can follow: the numbers on all wheels not yet
+    // counted.
     AllWheels all = all_;
-    if (all.spanDraws != 0)
-        all.settleSpan();
-    if (block_.count == 0)
-        return result(wheelPairs_, allPairs_, all);
-    WheelPairs wheelPairs = wheelPairs_;
-    wheelPairs.count(block_);
-    AllPairs allPairs = allPairs_;
-    if (allWheels_)
-        allPairs.count(block_);
-    return result(wheelPairs, allPairs, all);
+    all.settleSpan();
+    return result(all);
 }
 
-Statistics StatisticsBuilder::result(const WheelPairs& wheelPairs, const AllPairs& allPairs,
-                                     const AllWheels& onAll) const {
+Statistics StatisticsBuilder::result(const AllWheels& onAll) const {
     Statistics s;
     s.records = records_;
     s.firstDraw = firstDraw_ == 0 ? 1 : firstDraw_;
@@ -490,13 +488,13 @@ Statistics StatisticsBuilder::result(const WheelPairs& wheelPairs, const AllPair
             const std::uint32_t draws = wheels_[w].draws;
             for (std::size_t p = 0; p < kPairs; ++p) {
                 const std::size_t at = w * (kPairs + 1) + p;
-                const WheelPairs::Slot& slot = wheelPairs.slots[at];
+                const WheelPairs::Slot& slot = wheelPairs_.slots[at];
                 PairStats& figures = s.pairs[w * kPairs + p];
-                figures.frequency = std::uint64_t{wheelPairs.frequencies[at]} + slot.frequency;
+                figures.frequency = std::uint64_t{wheelPairs_.frequencies[at]} + slot.frequency;
                 figures.currentDelay = draws - slot.lastSeen;
                 figures.maxDelay =
                     std::max({static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay,
-                              std::uint64_t{wheelPairs.longGaps[at]}});
+                              std::uint64_t{wheelPairs_.longGaps[at]}});
                 if (slot.lastSeen > 0)
                     figures.lastDraw = runs_[w].drawOf(slot.lastSeen);
                 if (allWheels_)
@@ -505,7 +503,7 @@ Statistics StatisticsBuilder::result(const WheelPairs& wheelPairs, const AllPair
         }
         for (std::size_t p = 0; allWheels_ && p < kPairs; ++p) {
             PairStats& figures = s.pairs[kAllWheels * kPairs + p];
-            const AllPairs::Slot& slot = allPairs.slots[p];
+            const AllPairs::Slot& slot = allPairs_.slots[p];
             figures.currentDelay = onAll.draws - slot.lastSeen;
             figures.maxDelay =
                 std::max(static_cast<std::uint64_t>(slot.maxGap), figures.currentDelay);

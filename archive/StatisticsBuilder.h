@@ -33,7 +33,7 @@ public:
     void addDraw(const DrawNumbers& draw, std::uint64_t archiveDraw,
                  int records = archive::kRecordsPerDraw);
     // The figures so far; more draws may follow.
-    Statistics finish() const;
+    Statistics finish();
 
 private:
     struct Running {
@@ -202,9 +202,8 @@ private:
     template <bool kAll, bool kNumbers> void settleDraw(const DrawNumbers& draw);
     // Counts the full block's pairs, or hands it to the threads, and starts a new one.
     void countPairs();
-    // The figures as they stand, every draw settled.
-    Statistics result(const WheelPairs& wheelPairs, const AllPairs& allPairs,
-                      const AllWheels& onAll) const;
+    // The figures as they stand, every draw settled and its pairs counted.
+    Statistics result(const AllWheels& onAll) const;
 
     std::array<Running, kWheels> wheels_{};
     // Per wheel, and for all wheels at kAllWheels, for the pairs' last draws.
@@ -216,13 +215,13 @@ private:
     bool allWheels_;
     bool pairs_;
     bool numbers_;
-    unsigned cores_;
+    unsigned cores_; // 0 for the machine's
     std::uint64_t firstDraw_ = 0;
     // Sized when pairs are wanted; all wheels' only with all wheels.
     WheelPairs wheelPairs_;
     AllPairs allPairs_;
     PairBlock block_;
-    std::uint64_t pairBlocks_ = 0;              // full blocks so far
+    bool triedThreads_ = false;                 // to start the pairs' threads
     std::size_t blockDraws_ = kFirstBlockDraws; // the open block's, once full
     // Last, so that it goes first: its threads stop before what they count goes.
     std::unique_ptr<PairThreads> pairThreads_;
