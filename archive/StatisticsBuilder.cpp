@@ -198,9 +198,9 @@ public:
         if (cores == 0)
             cores = std::thread::hardware_concurrency();
         // As many threads for each kind of pairs as the cores beside the reading and the
-        // counting allow, up to four; the ten wheels in parts of two rather than of three.
-        const std::size_t each = std::clamp<std::size_t>(cores > 3 ? (cores - 2) / 2 : 1, 1, 4);
-        const std::size_t wheelParts = each == 4 ? 5 : each;
+        // counting allow, up to six; from four on, the ten wheels in five parts of two.
+        const std::size_t each = std::clamp<std::size_t>(cores > 3 ? (cores - 2) / 2 : 1, 1, 6);
+        const std::size_t wheelParts = each >= 4 ? 5 : each;
         for (std::size_t i = 0; i < wheelParts; ++i)
             parts_.push_back({false, i * kWheels / wheelParts, (i + 1) * kWheels / wheelParts});
         if (all_) {

@@ -717,7 +717,7 @@ TEST(Pairs, CountedOnAnyNumberOfThreadsTheFiguresAreTheSame) {
             oneEach.push_back(builder.finish());
         }
     }
-    for (const unsigned cores : {4u, 6u, 7u, 8u, 10u, 16u, 64u}) {
+    for (const unsigned cores : {4u, 6u, 8u, 10u, 12u, 14u, 64u}) {
         stats::StatisticsBuilder builder(true, true, true, cores);
         std::size_t added = 0;
         for (std::size_t c = 0; c < checkpoints.size(); ++c) {
