@@ -2,6 +2,8 @@
 
 #include "Digits.h"
 
+#include <algorithm>
+
 namespace stats {
 namespace {
 
@@ -13,6 +15,14 @@ constexpr auto kPairAt = [] {
             pairs[static_cast<std::size_t>(pairIndex(a, b))] = {static_cast<std::uint8_t>(a),
                                                                 static_cast<std::uint8_t>(b)};
     return pairs;
+}();
+
+// The longest name a row starts with.
+constexpr std::size_t kLongestWheelName = [] {
+    std::size_t longest = 0;
+    for (int w = 0; w <= kNational; ++w)
+        longest = std::max(longest, wheelName(w).size());
+    return longest;
 }();
 
 } // namespace
@@ -49,24 +59,35 @@ void appendCount(std::string& out, std::uint64_t value) {
 
 void appendCsvRow(std::string& out, int wheel, int a, int b, std::uint64_t frequency,
                   std::uint64_t currentDelay, std::uint64_t maxDelay, std::string_view lastDay) {
-    out += wheelName(wheel);
-    // The figures from the last back, into one buffer, appended at once: a pairs table has
-    // tens of thousands of rows, and a copy per figure was most of its writing.
-    char row[5 * 21];
+    // The row from its end back, into one buffer, appended at once: a pairs table has tens of
+    // thousands of rows, and an append per field was most of its writing. A day longer than a
+    // date, which no caller gives, goes on its own.
+    const std::string_view day = lastDay.size() <= 10 ? lastDay : std::string_view();
+    const std::string_view name = wheelName(wheel);
+    char row[kLongestWheelName + 5 * 21 + 11];
     char* const end = row + sizeof row;
     char* p = end;
+    *--p = '\n';
+    p -= day.size();
+    day.copy(p, day.size());
     for (const std::uint64_t figure : {maxDelay, currentDelay, frequency}) {
-        p = digitsBefore(p, figure);
         *--p = ',';
+        p = digitsBefore(p, figure);
     }
     if (b > 0) {
-        p = digitsBefore(p, static_cast<std::uint64_t>(b));
         *--p = ',';
+        p = digitsBefore(p, static_cast<std::uint64_t>(b));
     }
+    *--p = ',';
     p = digitsBefore(p, static_cast<std::uint64_t>(a));
     *--p = ',';
-    out.append(p, static_cast<std::size_t>(end - p));
-    out += ',';
+    p -= name.size();
+    name.copy(p, name.size());
+    if (day.size() == lastDay.size()) {
+        out.append(p, static_cast<std::size_t>(end - p));
+        return;
+    }
+    out.append(p, static_cast<std::size_t>(end - 1 - p));
     out += lastDay;
     out += '\n';
 }
