@@ -48,6 +48,7 @@ StatisticsBuilder::StatisticsBuilder(bool allWheels, bool pairs, bool numbers, u
         wheelPairs_.longGaps.resize(wheelPairs_.slots.size());
         if (allWheels_)
             allPairs_.slots.resize(kPairs + 1);
+        block_.draws.resize(kBlockDraws);
     }
 }
 WheelStats StatisticsBuilder::Running::result() const {
@@ -195,6 +196,7 @@ public:
     PairThreads(WheelPairs& wheels, AllPairs* all, unsigned cores)
         : wheels_(wheels)
         , all_(all) {
+        block_.draws.resize(kBlockDraws);
         if (cores == 0)
             cores = std::thread::hardware_concurrency();
         // As many threads for each kind of pairs as the cores beside the reading and the

@@ -129,7 +129,7 @@ private:
         struct alignas(16) Draw {
             DrawNumbers numbers;
         };
-        std::vector<Draw> draws = std::vector<Draw>(kBlockDraws);
+        std::vector<Draw> draws; // kBlockDraws, when pairs are wanted
         std::size_t count = 0;
     };
     // The wheels' pairs, counted a block at a time, wheel by wheel, so that one wheel's figures
