@@ -158,6 +158,10 @@ inline bool writeAll(FileOps& ops, int handle, const char* data, std::size_t siz
 // the process before it can cut a partial record back. Each program calls it at start.
 void ignoreFileSizeLimitSignal();
 
+// The processors this process may run on: those the system leaves it (a set it is bound to, as
+// `taskset` or a container's gives), at least one.
+unsigned processorsToRun();
+
 // The arguments after the program's name, as UTF-8 whatever the system's own encoding of them.
 std::vector<std::string> programArguments(int argc, char* argv[]);
 

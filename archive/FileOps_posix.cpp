@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -300,6 +302,16 @@ FileOps& FileOps::native() {
 
 void ignoreFileSizeLimitSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+unsigned processorsToRun() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    const unsigned said = std::thread::hardware_concurrency();
+    return said > 0 ? said : 1;
 }
 
 // Arguments are bytes here, UTF-8 in every locale the program supports.

@@ -4,10 +4,13 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <bit>
+#include <cstdint>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace archive {
@@ -468,6 +471,14 @@ FileOps& FileOps::native() {
 
 // Windows has no file-size limit signal.
 void ignoreFileSizeLimitSignal() {}
+
+unsigned processorsToRun() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+    const unsigned said = std::thread::hardware_concurrency();
+    return said > 0 ? said : 1;
+}
 
 // The system's own UTF-16 command line, not the ANSI code page's copy of it in argv.
 std::vector<std::string> programArguments(int, char*[]) {

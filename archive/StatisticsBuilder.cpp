@@ -1,5 +1,6 @@
 #include "StatisticsBuilder.h"
 
+#include "FileOps.h"
 #include "StraightToMemory.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ public:
         , all_(all) {
         block_.draws.resize(kBlockDraws);
         if (cores == 0)
-            cores = std::thread::hardware_concurrency();
+            cores = archive::processorsToRun();
         // As many threads for each kind of pairs as the cores beside the reading and the
         // counting allow, up to six; from four on, the ten wheels in five parts of two.
         const std::size_t each = std::clamp<std::size_t>(cores > 3 ? (cores - 2) / 2 : 1, 1, 6);

@@ -16,8 +16,8 @@ namespace stats {
 // their figures.
 class StatisticsBuilder {
 public:
-    // `cores`: the processors the machine has, as far as the pairs' threads go; 0 for as many
-    // as it says it has.
+    // `cores`: the processors the machine has, as far as the pairs' threads go; 0 for those
+    // the system leaves the process.
     explicit StatisticsBuilder(bool allWheels = true, bool pairs = false, bool numbers = true,
                                unsigned cores = 0);
     explicit StatisticsBuilder(const Options& options)
