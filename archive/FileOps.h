@@ -159,7 +159,7 @@ inline bool writeAll(FileOps& ops, int handle, const char* data, std::size_t siz
 void ignoreFileSizeLimitSignal();
 
 // The processors this process may run on: those the system leaves it (a set it is bound to, as
-// `taskset` or a container's gives), at least one.
+// `taskset` or a container's CPU set gives; not a share of time), at least one.
 unsigned processorsToRun();
 
 // The arguments after the program's name, as UTF-8 whatever the system's own encoding of them.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -32,6 +33,29 @@ pairsOf(const std::array<std::uint8_t, archive::kFieldsPerRecord>& n) {
     return {kPairOf[n[0]][n[1]], kPairOf[n[0]][n[2]], kPairOf[n[0]][n[3]], kPairOf[n[0]][n[4]],
             kPairOf[n[1]][n[2]], kPairOf[n[1]][n[3]], kPairOf[n[1]][n[4]], kPairOf[n[2]][n[3]],
             kPairOf[n[2]][n[4]], kPairOf[n[3]][n[4]]};
+}
+
+// Each pair out on any wheel in the block's draws `from` to `to` (not included), with that
+// draw's count on all wheels, the first after `counted`: `see(pair, draw)`. Gives the count
+// after them. A pair out on two wheels of one draw is seen twice in it.
+template <typename Block, typename See>
+[[gnu::always_inline]] inline std::uint32_t eachPairOnAll(const Block& block, std::size_t from,
+                                                          std::size_t to, std::uint32_t counted,
+                                                          See see) {
+    for (std::size_t d = from; d < to; ++d) {
+        const DrawNumbers& draw = block.draws[d].numbers;
+        if (draw.counted == 0)
+            continue;
+        ++counted;
+        for (std::size_t w = 0; w < kWheels; ++w) {
+            if ((draw.counted & (1u << w)) == 0)
+                continue;
+#pragma GCC unroll 10
+            for (const std::uint16_t pair : pairsOf(draw.numbers[w]))
+                see(pair, counted);
+        }
+    }
+    return counted;
 }
 
 } // namespace
@@ -202,7 +226,9 @@ public:
             cores = archive::processorsToRun();
         // As many threads for each kind of pairs as the cores beside the reading and the
         // counting allow, up to six; from four on, the ten wheels in five parts of two.
-        const std::size_t each = std::clamp<std::size_t>(cores > 3 ? (cores - 2) / 2 : 1, 1, 6);
+        const std::size_t kinds = all_ ? 2 : 1;
+        const std::size_t each =
+            std::clamp<std::size_t>(cores > 2 + kinds ? (cores - 2) / kinds : 1, 1, 6);
         const std::size_t wheelParts = each >= 4 ? 5 : each;
         for (std::size_t i = 0; i < wheelParts; ++i)
             parts_.push_back({false, i * kWheels / wheelParts, (i + 1) * kWheels / wheelParts});
@@ -211,6 +237,7 @@ public:
             for (std::size_t i = 0; i < each; ++i)
                 parts_.push_back({true, i, each, i});
         }
+        threads_.reserve(parts_.size());
         try {
             for (const Part& part : parts_)
                 threads_.emplace_back([this, &part] { run(part); });
@@ -317,6 +344,7 @@ void StatisticsBuilder::countPairs() {
             pairThreads_ = std::make_unique<PairThreads>(wheelPairs_,
                                                          allWheels_ ? &allPairs_ : nullptr, cores_);
         } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
         }
     }
     if (pairThreads_) {
@@ -368,29 +396,6 @@ void StatisticsBuilder::WheelPairs::count(const PairBlock& block, std::size_t fr
             unspilledDraws[w] = 0;
         }
     }
-}
-
-// Each pair out on any wheel in the block's draws `from` to `to` (not included), with that
-// draw's count on all wheels, the first after `counted`: `see(pair, draw)`. Gives the count
-// after them. A pair out on two wheels of one draw is seen twice in it.
-template <typename Block, typename See>
-[[gnu::always_inline]] inline std::uint32_t eachPairOnAll(const Block& block, std::size_t from,
-                                                          std::size_t to, std::uint32_t counted,
-                                                          See see) {
-    for (std::size_t d = from; d < to; ++d) {
-        const DrawNumbers& draw = block.draws[d].numbers;
-        if (draw.counted == 0)
-            continue;
-        ++counted;
-        for (std::size_t w = 0; w < kWheels; ++w) {
-            if ((draw.counted & (1u << w)) == 0)
-                continue;
-#pragma GCC unroll 10
-            for (const std::uint16_t pair : pairsOf(draw.numbers[w]))
-                see(pair, counted);
-        }
-    }
-    return counted;
 }
 
 void StatisticsBuilder::AllPairs::count(const PairBlock& block, std::size_t to) {

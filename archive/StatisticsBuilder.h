@@ -32,7 +32,8 @@ public:
     // draw the figures take. Throws archive::Failure(Read) past 2,147,483,647 draws.
     void addDraw(const DrawNumbers& draw, std::uint64_t archiveDraw,
                  int records = archive::kRecordsPerDraw);
-    // The figures so far; more draws may follow.
+    // The figures so far, the pairs of the draws not yet counted counted first (and so not
+    // const); more draws may follow.
     Statistics finish();
 
 private:

@@ -422,10 +422,12 @@ std::shared_ptr<const StatisticsModel::PairFigures> FormStatistiche::pairsOver(s
     if (last == 0 && everyDrawPairs_)
         return everyDrawPairs_;
     // The pairs alone: the numbers are the model's already. The national wheel's beside them,
-    // on a thread of its own when there is one: both only read the draws and their dates.
+    // on a thread of its own when there is one: both only read the draws and their dates (the
+    // draws taken worked out here first, as the model keeps them).
+    const std::vector<std::uint64_t>& taken = model_->taken();
     std::future<stats::NationalStatistics> national =
         std::async(std::launch::async | std::launch::deferred,
-                   [this] { return stats::nationalStatistics(dates(), model_->taken(), true); });
+                   [this, &taken] { return stats::nationalStatistics(dates(), taken, true); });
     std::vector<stats::PairStats> wheels = draws().statistics({true, true, last, false}).pairs;
     auto pairs = std::make_shared<const StatisticsModel::PairFigures>(
         StatisticsModel::PairFigures{std::move(wheels), national.get().pairs});
