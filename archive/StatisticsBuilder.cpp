@@ -235,7 +235,7 @@ public:
         if (all_) {
             stretches_.resize(each - 1);
             for (std::size_t i = 0; i < each; ++i)
-                parts_.push_back({true, i, each, i});
+                parts_.push_back({true, i, each});
         }
         threads_.reserve(parts_.size());
         try {
@@ -270,11 +270,10 @@ public:
 
 private:
     // The wheels `from` to `to` (not included), or all wheels over the block's stretch `from`
-    // of `to` equal ones; a stretch after the first is counted into stretches_[stretch - 1].
+    // of `to` equal ones; a stretch after the first is counted into stretches_[from - 1].
     struct Part {
         bool allWheels;
         std::size_t from, to;
-        std::size_t stretch = 0;
     };
 
     void run(const Part& part) {
@@ -288,11 +287,11 @@ private:
             }
             if (!part.allWheels)
                 wheels_.count(block_, part.from, part.to);
-            else if (part.stretch == 0)
+            else if (part.from == 0)
                 all_->count(block_, block_.count / part.to);
             else
-                stretches_[part.stretch - 1].count(block_, part.from * block_.count / part.to,
-                                                   (part.from + 1) * block_.count / part.to);
+                stretches_[part.from - 1].count(block_, part.from * block_.count / part.to,
+                                                (part.from + 1) * block_.count / part.to);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 if (--left_ > 0)
