@@ -231,6 +231,50 @@ TEST_F(ArchiveTool, StatsInCsvAndJsonHaveTheirColumns) {
               std::string::npos);
 }
 
+// The pairs' tables are written side by side: whatever thread wrote each, they come in wheel
+// order, each whole, joined as the format joins them.
+TEST_F(ArchiveTool, StatsOfPairsComeWheelByWheelInEveryFormat) {
+    ASSERT_EQ(tool({"import", history, archive}).code, 0);
+    struct Case {
+        std::string format;
+        std::string (*heading)(const std::string& name, bool first);
+        std::string row; // what each row of a pair starts with
+    };
+    const Case cases[] = {
+        {"text", [](const std::string& name, bool) { return "\n" + name + " ("; }, "\n"},
+        {"json",
+         [](const std::string& name, bool first) {
+             return std::string(first ? "[" : "]},") + "\n {\"ruota\":\"" + name + "\",";
+         },
+         "{\"numero1\":"},
+        {"csv", [](const std::string& name, bool) { return "\n" + name + ",1,2,"; }, "\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = tool({"stats", archive, "--pairs", "--format", c.format});
+        ASSERT_EQ(run.code, 0) << c.format << run.err;
+        const std::string out = "\n" + run.out;
+        const auto rowsBetween = [&](std::size_t from, std::size_t to) {
+            std::size_t rows = 0;
+            for (std::size_t at = out.find(c.row, from); at <= to; at = out.find(c.row, at + 1))
+                ++rows;
+            return rows;
+        };
+        std::size_t at = 0; // the heading of the table before
+        for (int w = 0; w <= stats::kNational; ++w) {
+            const std::size_t found =
+                out.find(c.heading(std::string(stats::wheelName(w)), w == 0), at);
+            ASSERT_NE(found, std::string::npos) << c.format << ": " << w;
+            // The table before is whole: every pair, and in text its two lines of heading (the
+            // line end the next heading starts with ends its last row).
+            if (w > 0) {
+                EXPECT_EQ(rowsBetween(at + 1, found), 4005u + (c.format == "text" ? 2 : 0))
+                    << c.format << ": before " << w;
+            }
+            at = found;
+        }
+    }
+}
+
 TEST_F(ArchiveTool, StatsOfPairsAndOfTheLastDraws) {
     ASSERT_EQ(tool({"import", history, archive}).code, 0);
     // Every wheel in label order, then Tutte, then the national wheel; the pairs in increasing

@@ -7,8 +7,12 @@
 #include "Statistics.h"
 #include "ToolCommon.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <ostream>
+#include <system_error>
 
 namespace tool {
 namespace {
@@ -72,6 +76,33 @@ void appendRow(std::string& out, Format format, int wheel, int a, int b, std::ui
     out += line;
 }
 
+// `job(0)` to `job(count - 1)`, each once, shared among up to `threads` threads, this one among
+// them; the first failure, if any, thrown once all are done.
+void sideBySide(std::size_t count, std::size_t threads,
+                const std::function<void(std::size_t)>& job) {
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
+    const auto share = [&](std::size_t worker) {
+        for (std::size_t i = worker; i < count; i += workers)
+            job(i);
+    };
+    std::vector<std::future<void>> others;
+    others.reserve(workers - 1);
+    std::size_t started = 1;
+    for (; started < workers; ++started) {
+        try {
+            others.push_back(std::async(std::launch::async, share, started));
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the rest here
+        }
+    }
+    for (std::size_t worker = started; worker < workers; ++worker)
+        share(worker);
+    share(0);
+    for (std::future<void>& other : others)
+        other.get();
+}
+
 } // namespace
 
 int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err) {
@@ -99,11 +130,9 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
             << " draws without a date, which may lie in that range, were left out\n";
     // Written a piece at a time: a stream's own work per row would cost more than the rows.
     std::string text;
-    const auto flush = [&](bool always) {
-        if (always || text.size() >= (1 << 16)) {
-            out << text;
-            text.clear();
-        }
+    const auto flush = [&] {
+        out << text;
+        text.clear();
     };
     if (request.format == Format::Csv) {
         text += request.pairs ? stats::kPairsCsvHeader : stats::kNumbersCsvHeader;
@@ -130,49 +159,50 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         text.append("; ").append(std::to_string(read.undatedLeftOut));
         text.append(" draws without a date, which may lie in that range, left out\n");
     }
-    // One wheel's figures: its heading, its rows (a pair's figures from `pairOf(a, b)`), its end.
-    const auto writeWheel = [&](int w, const stats::WheelStats& wheel, bool first,
-                                const auto& pairOf) {
+    // One wheel's table, into `into`: its heading, its rows (a pair's figures at `pairs[p]`),
+    // its end.
+    const auto writeWheel = [&](std::string& into, int w, const stats::WheelStats& wheel,
+                                bool first, const stats::PairStats* pairs) {
         const std::string name(stats::wheelName(w));
         switch (request.format) {
         case Format::Text:
-            text.append(name).append(" (").append(std::to_string(wheel.draws));
-            text.append(" draws)\n").append(request.pairs ? "pair  " : "number");
-            text.append(" frequency delay max_delay  last_out\n");
+            into.append(name).append(" (").append(std::to_string(wheel.draws));
+            into.append(" draws)\n").append(request.pairs ? "pair  " : "number");
+            into.append(" frequency delay max_delay  last_out\n");
             break;
         case Format::Csv:
             break;
         case Format::Json:
             if (!first)
-                text += ',';
-            text.append("\n {\"ruota\":\"").append(name).append("\",\"estrazioni\":");
-            text.append(std::to_string(wheel.draws)).append(",\"non_numeri\":");
-            text.append(std::to_string(wheel.notNumbers));
-            text.append(request.pairs ? ",\"ambi\":[" : ",\"numeri\":[");
+                into += ',';
+            into.append("\n {\"ruota\":\"").append(name).append("\",\"estrazioni\":");
+            into.append(std::to_string(wheel.draws)).append(",\"non_numeri\":");
+            into.append(std::to_string(wheel.notNumbers));
+            into.append(request.pairs ? ",\"ambi\":[" : ",\"numeri\":[");
             break;
         }
         if (request.pairs) {
             for (int p = 0; p < stats::kPairs; ++p) {
                 const auto [a, b] = stats::pairAt(p);
-                const stats::PairStats& s = pairOf(a, b);
-                appendRow(text, request.format, w, a, b, s.frequency, s.currentDelay, s.maxDelay,
+                const stats::PairStats& s = pairs[p];
+                appendRow(into, request.format, w, a, b, s.frequency, s.currentDelay, s.maxDelay,
                           dayOf(s.lastDraw), p == 0);
-                flush(false);
             }
         } else {
             for (int n = 1; n <= stats::kNumbers; ++n) {
                 const stats::NumberStats& s = wheel.numbers[static_cast<std::size_t>(n)];
-                appendRow(text, request.format, w, n, 0, s.frequency, s.currentDelay, s.maxDelay,
+                appendRow(into, request.format, w, n, 0, s.frequency, s.currentDelay, s.maxDelay,
                           dayOf(s.lastDraw), n == 1);
             }
         }
         if (request.format == Format::Json)
-            text += "]}";
+            into += "]}";
     };
+    // The tables asked for, in order.
+    std::vector<std::function<void(std::string&)>> tables;
     std::uint64_t notNumbers = 0;
     std::optional<stats::Place> firstNotNumber;
     const int lastWheel = allWheels ? stats::kAllWheels : archive::kWheels - 1;
-    bool first = true;
     for (int w = 0; w <= lastWheel; ++w) {
         if (request.wheel && *request.wheel != w)
             continue;
@@ -183,28 +213,47 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
                 (!firstNotNumber || wheel.firstNotNumber->draw < firstNotNumber->draw))
                 firstNotNumber = wheel.firstNotNumber;
         }
-        writeWheel(w, wheel, first,
-                   [&](int a, int b) -> const stats::PairStats& { return figures.pair(w, a, b); });
-        first = false;
+        const stats::PairStats* const pairs =
+            request.pairs ? figures.pairs.data() + w * stats::kPairs : nullptr;
+        tables.push_back([&, w, first = tables.empty(), pairs](std::string& into) {
+            writeWheel(into, w, figures.wheels[static_cast<std::size_t>(w)], first, pairs);
+        });
     }
     // The national wheel after the others, over the same draws: those the companion holds it
     // for count.
-    if (!request.wheel || *request.wheel == stats::kNational) {
-        const std::vector<std::uint64_t> whole =
-            byDate ? read.takenDraws
-                   : stats::lastWholeDraws(read.draws, dates.draws(), request.lastDraws);
-        const stats::NationalStatistics national =
-            stats::nationalStatistics(dates, whole, request.pairs);
-        writeWheel(stats::kNational, national.numbers, first,
-                   [&](int a, int b) -> const stats::PairStats& { return national.pair(a, b); });
+    if (!request.wheel || *request.wheel == stats::kNational)
+        tables.push_back([&, first = tables.empty()](std::string& into) {
+            const std::vector<std::uint64_t> whole =
+                byDate ? read.takenDraws
+                       : stats::lastWholeDraws(read.draws, dates.draws(), request.lastDraws);
+            const stats::NationalStatistics national =
+                stats::nationalStatistics(dates, whole, request.pairs);
+            writeWheel(into, stats::kNational, national.numbers, first,
+                       request.pairs ? national.pairs.data() : nullptr);
+        });
+    // A table of pairs is 4,005 rows, as long to write as the figures took to count at 1x: the
+    // tables of pairs are written side by side, as many at once as the processors allow, and
+    // put out in order. Each has its room made here, so that the threads that write it need
+    // not allocate: a thread's first allocation makes it memory of its own, whose first touch
+    // costs more than the rows. A row longer than its room only grows its table.
+    std::vector<std::string> written(tables.size());
+    if (request.pairs) {
+        const std::size_t rowRoom = request.format == Format::Json ? 128 : 64;
+        for (std::string& table : written)
+            table.reserve(stats::kPairs * rowRoom);
     }
+    sideBySide(tables.size(), request.pairs ? archive::processorsToRun() : 1,
+               [&](std::size_t t) { tables[t](written[t]); });
+    flush();
+    for (const std::string& table : written)
+        out << table;
     if (request.format == Format::Text)
         text.append("values skipped (not a number from 1 to 90): ")
             .append(notNumbersText(notNumbers, firstNotNumber))
             .append("\n");
     if (request.format == Format::Json)
         text += "\n]\n";
-    flush(true);
+    flush();
     return finishOutput(out, err, kOk);
 }
 
