@@ -75,7 +75,7 @@ struct ReadTail {
 class DrawBlocks {
 public:
     enum class Ahead { WhenLarge, Never };
-    static constexpr std::uint64_t kAheadFromBytes = 1 << 22;
+    static constexpr std::uint64_t kAheadFromBytes = 1 << 20;
     // Throws archive::Failure(Open) when the archive cannot be opened.
     DrawBlocks(const std::string& path, bool identities, Ahead ahead = Ahead::WhenLarge,
                archive::FileOps& ops = archive::FileOps::native());
