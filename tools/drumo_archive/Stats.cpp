@@ -242,8 +242,13 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         for (std::string& table : written)
             table.reserve(stats::kPairs * rowRoom);
     }
-    sideBySide(tables.size(), request.pairs ? archive::processorsToRun() : 1,
-               [&](std::size_t t) { tables[t](written[t]); });
+    sideBySide(tables.size(), request.pairs ? archive::processorsToRun() : 1, [&](std::size_t t) {
+        // Written on the thread's own string: neighbours in `written` share a cache line,
+        // which every append would take from the thread next door.
+        std::string table = std::move(written[t]);
+        tables[t](table);
+        written[t] = std::move(table);
+    });
     flush();
     for (const std::string& table : written)
         out << table;
