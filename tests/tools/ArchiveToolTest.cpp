@@ -272,6 +272,13 @@ TEST_F(ArchiveTool, StatsOfPairsComeWheelByWheelInEveryFormat) {
             }
             at = found;
         }
+        // The national table, the last, is whole too, and the end follows it.
+        if (c.format == "csv") {
+            EXPECT_EQ(rowsBetween(at, out.size()), 4005u + 1);
+        }
+        if (c.format == "json") {
+            EXPECT_EQ(out.substr(out.size() - 6), "}]}\n]\n") << out.substr(out.size() - 100);
+        }
     }
 }
 

@@ -77,7 +77,8 @@ void appendRow(std::string& out, Format format, int wheel, int a, int b, std::ui
 }
 
 // `job(0)` to `job(count - 1)`, each once, shared among up to `threads` threads, this one among
-// them; the first failure, if any, thrown once all are done.
+// them; a failure, if any (this thread's, else the first thread's in the order they started),
+// thrown once all are done.
 void sideBySide(std::size_t count, std::size_t threads,
                 const std::function<void(std::size_t)>& job) {
     const std::size_t workers =
@@ -128,7 +129,8 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
     if (byDate && read.undatedLeftOut > 0 && request.format != Format::Text)
         err << "drumo-archive: " << request.archive << ": note: " << read.undatedLeftOut
             << " draws without a date, which may lie in that range, were left out\n";
-    // Written a piece at a time: a stream's own work per row would cost more than the rows.
+    // The heading, each table whole, then the end: a stream's own work per row would cost more
+    // than the rows.
     std::string text;
     const auto flush = [&] {
         out << text;
@@ -233,15 +235,14 @@ int statistics(const StatsRequest& request, std::ostream& out, std::ostream& err
         });
     // A table of pairs is 4,005 rows, as long to write as the figures took to count at 1x: the
     // tables of pairs are written side by side, as many at once as the processors allow, and
-    // put out in order. Each has its room made here, so that the threads that write it need
-    // not allocate: a thread's first allocation makes it memory of its own, whose first touch
-    // costs more than the rows. A row longer than its room only grows its table.
+    // put out in order, each once it is whole. Each has its room made here, so that its rows
+    // do not grow it on the thread that writes them: there a first allocation makes memory
+    // of the thread's own (with glibc), whose first touch costs more than the rows. A row
+    // longer than its room only grows its table.
     std::vector<std::string> written(tables.size());
-    if (request.pairs) {
-        const std::size_t rowRoom = request.format == Format::Json ? 128 : 64;
-        for (std::string& table : written)
-            table.reserve(stats::kPairs * rowRoom);
-    }
+    const std::size_t rowRoom = request.format == Format::Json ? 128 : 64;
+    for (std::string& table : written)
+        table.reserve((request.pairs ? stats::kPairs : stats::kNumbers) * rowRoom);
     sideBySide(tables.size(), request.pairs ? archive::processorsToRun() : 1, [&](std::size_t t) {
         // Written on the thread's own string: neighbours in `written` share a cache line,
         // which every append would take from the thread next door.
