@@ -12,7 +12,6 @@
 #include <functional>
 #include <future>
 #include <ostream>
-#include <system_error>
 
 namespace tool {
 namespace {
@@ -77,8 +76,8 @@ void appendRow(std::string& out, Format format, int wheel, int a, int b, std::ui
 }
 
 // `job(0)` to `job(count - 1)`, each once, shared among up to `threads` threads, this one among
-// them; a failure, if any (this thread's, else the first thread's in the order they started),
-// thrown once all are done.
+// them (a share whose thread cannot be had is taken here, as the window's pairs do); a failure,
+// if any (this thread's, else the first share's in order), thrown once the threads are done.
 void sideBySide(std::size_t count, std::size_t threads,
                 const std::function<void(std::size_t)>& job) {
     const std::size_t workers =
@@ -89,16 +88,8 @@ void sideBySide(std::size_t count, std::size_t threads,
     };
     std::vector<std::future<void>> others;
     others.reserve(workers - 1);
-    std::size_t started = 1;
-    for (; started < workers; ++started) {
-        try {
-            others.push_back(std::async(std::launch::async, share, started));
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the rest here
-        }
-    }
-    for (std::size_t worker = started; worker < workers; ++worker)
-        share(worker);
+    for (std::size_t worker = 1; worker < workers; ++worker)
+        others.push_back(std::async(std::launch::async | std::launch::deferred, share, worker));
     share(0);
     for (std::future<void>& other : others)
         other.get();
