@@ -53,6 +53,22 @@ public:
     // readRecordView does.
     RecordNumbers readRecordNumbers(std::array<std::uint8_t, kFieldsPerRecord>& numbers,
                                     std::uint64_t* identity = nullptr);
+    // Up to `records` records at once, as readRecordNumbers reads them, while each is in that
+    // form and whole in the buffer: how many were read, each ended by its line end; the rest are
+    // for readRecordNumbers. As a draw keeps them: `notNumbers[r]`, how many of record r's
+    // values are not numbers, and bit r of `counted` set, unless record r is all empty. With at
+    // least one read, `lastAt` is the offset where the last one begins. One call for a whole
+    // draw, for the reading that every figure waits on.
+    std::size_t readWrittenNumbers(std::size_t records,
+                                   std::array<std::uint8_t, kFieldsPerRecord>* numbers,
+                                   std::uint8_t* notNumbers, std::uint16_t& counted,
+                                   std::uint64_t* identities, std::uint64_t& lastAt);
+
+    // Whether readers opened now take records from their bytes 32 at a time, as they do where
+    // the processor can; otherwise 16 at a time. The same records either way: useWideVectors
+    // (false) lets tests read each way on any machine.
+    static bool wideVectors();
+    static void useWideVectors(bool wide);
 
     // How the record read last ended.
     RecordEnding lastEnding() const { return lastEnding_; }
@@ -80,6 +96,7 @@ private:
     std::uint64_t recordsRead_ = 0;
     std::uint64_t fileSize_ = 0;
     std::size_t maxRecordBytes_;
+    bool wide_;
     RecordEnding lastEnding_ = RecordEnding::Terminated;
     RecordView view_;
     // Where a value with doubled quotes is put together.

@@ -56,7 +56,13 @@ void DrawBlocks::fill(Block& block) {
         while (block.count < kBlockDraws && !reader_.atEnd()) {
             open_.draw = DrawNumbers{};
             identities = wantsIdentities_.load(std::memory_order_relaxed);
-            for (records = 0; records < archive::kRecordsPerDraw;) {
+            // As many as can be at once, as nearly every draw can be; then one by one.
+            records = static_cast<int>(reader_.readWrittenNumbers(
+                archive::kRecordsPerDraw, open_.draw.numbers.data(), open_.draw.notNumbers.data(),
+                open_.draw.counted, identities ? identity.data() : nullptr, open_.lastRecordAt));
+            if (records > 0)
+                open_.end = reader_.offset();
+            while (records < archive::kRecordsPerDraw && !(records > 0 && reader_.atEnd())) {
                 const auto r = static_cast<std::size_t>(records);
                 const std::uint64_t at = reader_.offset();
                 open_.draw.take(records,
@@ -64,8 +70,7 @@ void DrawBlocks::fill(Block& block) {
                                                           identities ? &identity[r] : nullptr));
                 open_.lastRecordAt = at;
                 open_.end = reader_.offset();
-                if (++records < archive::kRecordsPerDraw && reader_.atEnd())
-                    break;
+                ++records;
             }
             if (records < archive::kRecordsPerDraw)
                 break;

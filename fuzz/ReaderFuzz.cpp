@@ -1,10 +1,12 @@
 // Any bytes in: whole records or a read failure out, never a crash, a hang or a leak. The same
 // bytes read through a tiny buffer and through a large one give the same records and the same
 // failure, so the refill logic cannot change what is read; read as numbers, they give the
-// numbers and the identities of those records, with the same failure.
+// numbers and the identities of those records, with the same failure, in each way a reader can
+// take them from their bytes.
 #include "ArchiveReader.h"
 #include "MemoryFile.h"
 #include "Number.h"
+#include "ReaderWays.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -87,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (small.records != large.records || small.failedAt != large.failedAt)
         std::abort();
     const NumbersOutcome expected = numbersOf(large);
-    if (readNumbers(bytes, smallBuffer) != expected ||
-        readNumbers(bytes, archive::ArchiveReader::kDefaultBufferSize) != expected)
-        std::abort();
+    for (const bool wide : ReaderWay::onThisMachine()) {
+        const ReaderWay way(wide);
+        if (readNumbers(bytes, smallBuffer) != expected ||
+            readNumbers(bytes, archive::ArchiveReader::kDefaultBufferSize) != expected)
+            std::abort();
+    }
     return 0;
 }

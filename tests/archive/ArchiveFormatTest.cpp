@@ -1,6 +1,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "Number.h"
+#include "ReaderWays.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -236,9 +237,12 @@ TEST(ArchiveFormat, NumbersReadAsTheValuesGiveThem) {
     const std::string path = dir.file("numbers.txt");
     const auto check = [&](const std::string& bytes, const std::string& name) {
         writeBytes(path, bytes);
-        for (std::size_t bufferSize :
-             {std::size_t{1}, std::size_t{7}, std::size_t{40}, ArchiveReader::kDefaultBufferSize})
-            expectNumbersAsValuesGiveThem(path, bufferSize, name);
+        for (const bool wide : ReaderWay::onThisMachine()) {
+            const ReaderWay way(wide);
+            for (std::size_t bufferSize : {std::size_t{1}, std::size_t{7}, std::size_t{40},
+                                           ArchiveReader::kDefaultBufferSize})
+                expectNumbersAsValuesGiveThem(path, bufferSize, name + ", " + way.name());
+        }
     };
     // Each record between records as written, so that it is read with data on both sides,
     // and at the very end of the data, with and without its line end.

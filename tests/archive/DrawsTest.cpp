@@ -6,6 +6,7 @@
 #include "Dates.h"
 #include "DrawSelection.h"
 #include "HistoryImport.h"
+#include "ReaderWays.h"
 #include "Statistics.h"
 #include "TempDir.h"
 
@@ -237,16 +238,19 @@ TEST(Draws, TheShapeOfAnArchiveReadAheadIsItsShape) {
         for (const auto& [name, end] : ends) {
             const std::string path = dir.file("a.txt");
             writeBytes(path, before + end);
-            const std::string expected = shapeRecordByRecord(path);
-            std::string seen;
-            const archive::ArchiveShape visited =
-                archive::readShape(path, archive::FileOps::native(), [&](const stats::ReadDraw& d) {
-                    seen += drawText(d.hash, d.draw);
-                });
-            EXPECT_EQ(shapeText(visited, seen), expected) << name << " after " << before.size();
-            const std::string unvisited = shapeText(archive::readShape(path), "");
-            EXPECT_EQ(unvisited, expected.substr(0, expected.find('\n') + 1))
-                << name << " after " << before.size();
+            for (const bool wideWay : ReaderWay::onThisMachine()) {
+                const ReaderWay way(wideWay);
+                const std::string expected = shapeRecordByRecord(path);
+                std::string seen;
+                const archive::ArchiveShape visited = archive::readShape(
+                    path, archive::FileOps::native(),
+                    [&](const stats::ReadDraw& d) { seen += drawText(d.hash, d.draw); });
+                EXPECT_EQ(shapeText(visited, seen), expected)
+                    << name << " after " << before.size() << ", " << way.name();
+                const std::string unvisited = shapeText(archive::readShape(path), "");
+                EXPECT_EQ(unvisited, expected.substr(0, expected.find('\n') + 1))
+                    << name << " after " << before.size() << ", " << way.name();
+            }
         }
     }
 }
