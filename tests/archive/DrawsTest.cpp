@@ -142,9 +142,10 @@ std::string shapeText(const archive::ArchiveShape& shape, const std::string& dra
     return out.str() + '\n' + draws;
 }
 
-std::string drawText(std::uint64_t hash, const stats::DrawNumbers& draw) {
+std::string drawText(std::uint64_t hash, const stats::DrawNumbers& draw, std::uint64_t lastRecordAt,
+                     std::uint64_t end) {
     std::ostringstream out;
-    out << hash << ':' << draw.counted;
+    out << hash << ':' << draw.counted << " from " << lastRecordAt << " to " << end;
     for (std::size_t w = 0; w < archive::kRecordsPerDraw; ++w) {
         out << ' ' << int{draw.notNumbers[w]};
         for (const std::uint8_t n : draw.numbers[w])
@@ -153,8 +154,9 @@ std::string drawText(std::uint64_t hash, const stats::DrawNumbers& draw) {
     return out.str() + '\n';
 }
 
-// The shape as a reading of one record after another judges it: each record as it comes, the
-// whole draws to the visitor as their last record is read whole.
+// The shape as a reading of one record after another judges it: each record as it comes, by the
+// general reading and the one number rule, the whole draws to the visitor as their last record
+// is read whole.
 std::string shapeRecordByRecord(const std::string& path) {
     archive::ArchiveShape shape;
     std::string draws;
@@ -168,8 +170,10 @@ std::string shapeRecordByRecord(const std::string& path) {
     try {
         while (!reader.atEnd()) {
             std::array<std::uint8_t, archive::kFieldsPerRecord> numbers{};
-            std::uint64_t identity = 0;
-            const archive::RecordNumbers read = reader.readRecordNumbers(numbers, &identity);
+            const std::uint64_t recordAt = reader.offset();
+            const archive::RecordView& values = reader.readRecordView();
+            const archive::RecordNumbers read = archive::toNumbers(values, numbers);
+            const std::uint64_t identity = archive::recordIdentity(values);
             const archive::RecordEnding ending = reader.lastEnding();
             if (ending == archive::RecordEnding::OpenQuote) {
                 partial("its last record ends inside an open quote");
@@ -195,7 +199,7 @@ std::string shapeRecordByRecord(const std::string& path) {
             draw.take(wheel, read);
             if (hasher.add(identity)) {
                 shape.wholeDrawsEnd = shape.recordsEnd;
-                draws += drawText(hasher.drawHash(), draw);
+                draws += drawText(hasher.drawHash(), draw, recordAt, reader.offset());
             }
         }
     } catch (const archive::Failure& failure) {
@@ -243,8 +247,9 @@ TEST(Draws, TheShapeOfAnArchiveReadAheadIsItsShape) {
                 const std::string expected = shapeRecordByRecord(path);
                 std::string seen;
                 const archive::ArchiveShape visited = archive::readShape(
-                    path, archive::FileOps::native(),
-                    [&](const stats::ReadDraw& d) { seen += drawText(d.hash, d.draw); });
+                    path, archive::FileOps::native(), [&](const stats::ReadDraw& d) {
+                        seen += drawText(d.hash, d.draw, d.lastRecordAt, d.end);
+                    });
                 EXPECT_EQ(shapeText(visited, seen), expected)
                     << name << " after " << before.size() << ", " << way.name();
                 const std::string unvisited = shapeText(archive::readShape(path), "");

@@ -11,22 +11,27 @@
 class ReaderWay {
 public:
     explicit ReaderWay(bool wide)
-        : wide_(wide) {
+        : wide_(wide)
+        , before_(archive::ArchiveReader::wideVectors()) {
         archive::ArchiveReader::useWideVectors(wide);
     }
-    ~ReaderWay() { archive::ArchiveReader::useWideVectors(true); }
+    ~ReaderWay() { archive::ArchiveReader::useWideVectors(before_); }
     ReaderWay(const ReaderWay&) = delete;
     ReaderWay& operator=(const ReaderWay&) = delete;
 
     std::string name() const { return wide_ ? "32 bytes at a time" : "16 bytes at a time"; }
 
     static std::vector<bool> onThisMachine() {
+        const bool before = archive::ArchiveReader::wideVectors();
         archive::ArchiveReader::useWideVectors(true);
-        if (archive::ArchiveReader::wideVectors())
+        const bool can = archive::ArchiveReader::wideVectors();
+        archive::ArchiveReader::useWideVectors(before || !can);
+        if (can)
             return {false, true};
         return {false};
     }
 
 private:
     bool wide_;
+    bool before_;
 };
