@@ -69,14 +69,19 @@ WheelSet wheelSet(const history::Draw& draw, int w) {
     return *wheelSet(numbers, RecordNumbers{0, false});
 }
 
-// A draw's ten sets in one word, the same for the archive's draw and the history's.
+// A draw's ten sets in one word, the same for the archive's draw and the history's. The sets'
+// two words go into two chains, joined at the end: half the wait of one chain of twenty, on the
+// two threads that key every draw. Known only to this import: no file holds a key.
 class DrawKey {
 public:
-    void add(const WheelSet& set) { key_ = hashWord(hashWord(key_, set.low), set.high); }
-    std::uint64_t key() const { return key_; }
+    void add(const WheelSet& set) {
+        low_ = hashWord(low_, set.low);
+        high_ = hashWord(high_, set.high);
+    }
+    std::uint64_t key() const { return hashWord(low_, high_); }
 
 private:
-    std::uint64_t key_ = kHashSeed;
+    std::uint64_t low_ = kHashSeed, high_ = ~kHashSeed;
 };
 
 std::uint64_t keyOf(const history::Draw& draw) {
