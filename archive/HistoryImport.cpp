@@ -229,12 +229,13 @@ template <typename Take> void HistorySource::read(Take&& take, const Progress& p
 
 // The history from its file, read on a thread of its own from the start, while the archive is
 // opened and read, and while its draws are matched: on a machine of two cores or more, most of
-// the history's reading is off the time the import takes. Its draws, each with its key, wait in
-// a few blocks, so that reading ahead costs the same memory whatever the history's length: the
-// caller takes them as the archive's draws come (peek), not only once it is open. What the
-// reading reports, the bytes read and what stopped it, reaches the caller's thread where it came
-// among the draws, exactly as a reading in place gives it, once read() is called. Standard input
-// is read in place: an import that fails before it needs the history never waits for more of it.
+// the history's reading is off the time the import takes. Its draws (keyed as the caller takes
+// them) wait in a few blocks, so that reading ahead costs the same memory whatever the history's
+// length: the caller takes them as the archive's draws come (peek), not only once it is open. What
+// the reading reports, the bytes read and what stopped it, reaches the caller's thread where it
+// came among the draws, exactly as a reading in place gives it, once read() is called. Standard
+// input is read in place: an import that fails before it needs the history never waits for more of
+// it.
 class HistoryAhead {
 public:
     HistoryAhead(HistorySource& source, const Progress& progress)
@@ -267,7 +268,9 @@ public:
                 for (; p_ < block_->progress.size() && block_->progress[p_].before <= d_; ++p_)
                     give(block_->progress[p_]);
                 if (d_ < block_->draws.size()) {
-                    key = block_->keys[d_];
+                    // Keyed here, not as read: the reading of the history is what an import
+                    // that finds nothing new waits on, and this thread has time to spare.
+                    key = keyOf(block_->draws[d_]);
                     return &block_->draws[d_];
                 }
                 if (block_->last)
@@ -313,7 +316,6 @@ private:
     };
     struct Block {
         std::vector<history::Draw> draws;
-        std::vector<std::uint64_t> keys;
         std::vector<Reported> progress;
         bool last = false;
         std::exception_ptr error; // what stopped the reading
@@ -326,7 +328,6 @@ private:
             return nullptr;
         Block& block = blocks_[*free];
         block.draws.clear();
-        block.keys.clear();
         block.progress.clear();
         return &block;
     }
@@ -341,7 +342,6 @@ private:
             source_.read(
                 [&](const history::Draw& draw) {
                     block->draws.push_back(draw);
-                    block->keys.push_back(keyOf(draw));
                     if (block->draws.size() < kBlockDraws)
                         return true;
                     turns_.filled();
