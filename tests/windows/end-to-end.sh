@@ -61,11 +61,18 @@ about_window() {
     fail "no about window"
 }
 
-# close_about ID: its OK button is the cancel button too.
+# close_about ID: its OK button is the cancel button too. On a loaded machine the key may come
+# before the window takes keys, so it is tried again; the main window does nothing with it.
 close_about() {
-    xdotool windowactivate --sync "$1" 2>/dev/null || true
-    xdotool key Escape
-    gone 'Informazioni su Drumo' || fail "the about window did not close"
+    for _ in $(seq 5); do
+        xdotool windowactivate --sync "$1" 2>/dev/null || true
+        xdotool key Escape
+        for _ in $(seq 30); do
+            shown 'Informazioni su Drumo' || return 0
+            sleep 0.1
+        done
+    done
+    fail "the about window did not close"
 }
 
 # The system information program the registry will name: a helper that leaves a mark.
