@@ -177,10 +177,15 @@ Statistics DrawLog::statistics(const Options& options) const {
         const auto& [had, figures] = *counted_;
         if (had.allWheels == options.allWheels && had.lastDraws == options.lastDraws &&
             (had.pairs || !options.pairs) && (had.numbers || !options.numbers)) {
-            // Only what was asked, as a count of that alone would give it.
-            Statistics s = figures;
-            if (!options.pairs)
-                s.pairs = {};
+            // Only what was asked, as a count of that alone would give it; the pairs, 1.7 MB,
+            // not copied at all unless asked for.
+            Statistics s;
+            s.wheels = figures.wheels;
+            if (options.pairs)
+                s.pairs = figures.pairs;
+            s.records = figures.records;
+            s.firstDraw = figures.firstDraw;
+            s.failure = figures.failure;
             if (!options.numbers)
                 for (WheelStats& wheel : s.wheels)
                     wheel.numbers = {};
