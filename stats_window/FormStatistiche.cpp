@@ -11,6 +11,7 @@
 #include "NumberHistory.h"
 #include "PairsModel.h"
 #include "PrintedPage.h"
+#include "SortedRows.h"
 #include "StatisticsModel.h"
 #include "UiServices.h"
 #include "WholeColumnsTable.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #ifdef DRUMO_HAVE_SVG
 #include <QSvgGenerator>
@@ -64,7 +64,7 @@ QTableView* figuresTable(QWidget* parent, const char* name, const QString& spoke
 FormStatistiche::FormStatistiche(UiServices& ui, QWidget* parent)
     : ArchiveWindow(ui, QStringLiteral("Statistiche"), parent)
     , model_(new StatisticsModel(this))
-    , sorted_(new QSortFilterProxyModel(this))
+    , sorted_(new SortedRows(this))
     , pairs_(new PairsModel(*model_, this))
     , pairsShown_(new PairsFilter(this)) {
     setObjectName(QStringLiteral("FormStatistiche"));
@@ -251,7 +251,7 @@ constexpr int kGroupsView = 3; // the tab of the groups
 QWidget* FormStatistiche::createGroupsView() {
     auto* view = new QWidget(this);
     groups_ = new GroupsModel(*model_, this);
-    groupsSorted_ = new QSortFilterProxyModel(this);
+    groupsSorted_ = new SortedRows(this);
     groupsSorted_->setSourceModel(groups_);
     groupsSorted_->setSortRole(GroupsModel::kSortRole);
     auto* own = new QLineEdit(view);

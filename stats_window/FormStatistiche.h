@@ -19,10 +19,10 @@ class PairsModel;
 class QComboBox;
 class QLabel;
 class QPainter;
-class QSortFilterProxyModel;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
+class SortedRows;
 
 // Frequencies and delays of the current archive: a wheel and a range of draws, the numbers
 // (the grid coloured by delay, and a sortable table) and the pairs (a sortable table, most
@@ -75,7 +75,7 @@ private:
     void renderPicture(QPainter& painter) const;
 
     StatisticsModel* model_;
-    QSortFilterProxyModel* sorted_;
+    SortedRows* sorted_;
     PairsModel* pairs_;
     PairsFilter* pairsShown_;
     DelayGrid* grid_ = nullptr;
@@ -94,7 +94,7 @@ private:
     QTableView* pairsTable_ = nullptr;
     NumberHistory* history_ = nullptr;
     GroupsModel* groups_ = nullptr;
-    QSortFilterProxyModel* groupsSorted_ = nullptr;
+    SortedRows* groupsSorted_ = nullptr;
     QLabel* groupError_ = nullptr;
     QTableView* groupsTable_ = nullptr;
     QSpinBox* historyNumber_ = nullptr;

@@ -50,6 +50,12 @@ void PairsModel::fill() {
     endResetModel();
 }
 
+QModelIndex PairsModel::index(int row, int column, const QModelIndex& parent) const {
+    const bool inside = row >= 0 && column >= 0 && row < PairsModel::rowCount(parent) &&
+                        column < PairsModel::columnCount(parent);
+    return inside ? createIndex(row, column) : QModelIndex();
+}
+
 int PairsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !figures_.hasPairs() ? 0 : stats::kPairs;
 }
@@ -74,25 +80,20 @@ QVariant PairsModel::data(const QModelIndex& index, int role) const {
     return StatisticsModel::figureCell(index.column(), s.frequency, s.currentDelay, s.maxDelay);
 }
 
-std::uint64_t PairsModel::sortKey(int row, int column) const {
-    if (column == Pair)
-        return static_cast<std::uint64_t>(row);
-    if (column != keysColumn_) {
-        keys_.resize(stats::kPairs);
-        for (int p = 0; p < stats::kPairs; ++p) {
-            if (column == LastOut) {
-                keys_[p] = figures_.pairLastDraw(p);
-                continue;
-            }
-            const auto [a, b] = stats::pairAt(p);
-            const stats::PairStats& s = figures_.pairShown(a, b);
-            keys_[p] = column == Frequency      ? s.frequency
-                       : column == CurrentDelay ? s.currentDelay
-                                                : s.maxDelay;
+void PairsModel::takeKeys(int column) const {
+    keys_.resize(stats::kPairs);
+    for (int p = 0; p < stats::kPairs; ++p) {
+        if (column == LastOut) {
+            keys_[p] = figures_.pairLastDraw(p);
+            continue;
         }
-        keysColumn_ = column;
+        const auto [a, b] = stats::pairAt(p);
+        const stats::PairStats& s = figures_.pairShown(a, b);
+        keys_[p] = column == Frequency      ? s.frequency
+                   : column == CurrentDelay ? s.currentDelay
+                                            : s.maxDelay;
     }
-    return keys_[static_cast<std::size_t>(row)];
+    keysColumn_ = column;
 }
 
 QVariant PairsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -106,8 +107,13 @@ void PairsFilter::setNumber(int number) {
     invalidateFilter();
 }
 
+void PairsFilter::setSourceModel(QAbstractItemModel* model) {
+    pairs_ = qobject_cast<const PairsModel*>(model);
+    SortedRows::setSourceModel(model);
+}
+
 bool PairsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const auto* pairs = qobject_cast<const PairsModel*>(sourceModel());
+    const PairsModel* const pairs = pairs_;
     if (pairs && !pairs->hasFigures())
         return left.row() < right.row();
     // Every column sorts by a count (the pair by its index), as QVariants of them would.

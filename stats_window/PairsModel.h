@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SortedRows.h"
+
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
+#include <QPointer>
 
 #include <cstdint>
 #include <vector>
@@ -30,8 +32,17 @@ public:
     bool hasFigures() const { return filled_; }
     // What a row sorts by in a column, as kSortRole gives it, while it has the figures: the
     // same order without a QVariant for each comparison of 4,005 rows.
-    std::uint64_t sortKey(int row, int column) const;
+    std::uint64_t sortKey(int row, int column) const {
+        if (column == Pair)
+            return static_cast<std::uint64_t>(row);
+        if (column != keysColumn_)
+            takeKeys(column);
+        return keys_[static_cast<std::size_t>(row)];
+    }
 
+    // As QAbstractTableModel's, without asking for the counts again: a sort of 4,005 rows asks
+    // for two indexes at each of its fifty thousand comparisons.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,6 +51,8 @@ public:
 private:
     // The rows filled, or blank, as the figures now stand and the table is shown.
     void fill();
+    // Every row's sortKey in `column` into keys_.
+    void takeKeys(int column) const;
 
     const StatisticsModel& figures_;
     bool shown_ = false;
@@ -52,10 +65,11 @@ private:
 
 // The pairs that hold one number, or all of them for 0, sorted as the table asks (by the pairs'
 // order while a PairsModel's rows are blank).
-class PairsFilter : public QSortFilterProxyModel {
+class PairsFilter : public SortedRows {
     Q_OBJECT
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    using SortedRows::SortedRows;
+    void setSourceModel(QAbstractItemModel* model) override;
     void setNumber(int number);
     int number() const { return number_; }
 
@@ -65,4 +79,5 @@ protected:
 
 private:
     int number_ = 0;
+    QPointer<const PairsModel> pairs_; // the source, when it is a PairsModel
 };

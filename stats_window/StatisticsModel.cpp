@@ -7,7 +7,7 @@ void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDate
                                 std::vector<std::uint64_t> taken) {
     log_ = log;
     dates_ = dates;
-    dayTexts_.clear();
+    forgetDrawTexts();
     taken_ = std::move(taken);
 }
 
@@ -15,7 +15,7 @@ void StatisticsModel::setSource(const stats::DrawLog* log, const dates::DrawDate
                                 std::uint64_t last) {
     log_ = log;
     dates_ = dates;
-    dayTexts_.clear();
+    forgetDrawTexts();
     taken_.reset();
     draws_ = log ? log->draws() : 0;
     wholeDraws_ = log ? log->wholeDraws() : 0;
@@ -31,7 +31,7 @@ const std::vector<std::uint64_t>& StatisticsModel::taken() const {
 void StatisticsModel::setStatistics(stats::Statistics figures, NationalSource national,
                                     PairsSource pairs) {
     beginResetModel();
-    dayTexts_.clear();
+    forgetDrawTexts();
     figures_ = std::move(figures);
     national_.reset();
     nationalSource_ = std::move(national);
@@ -44,7 +44,7 @@ void StatisticsModel::setStatistics(stats::Statistics figures, NationalSource na
 void StatisticsModel::setStatistics(stats::Statistics figures, stats::NationalStatistics national,
                                     PairsSource pairs) {
     beginResetModel();
-    dayTexts_.clear();
+    forgetDrawTexts();
     pairs_.reset();
     pairsSource_ = {};
     if (!figures.pairs.empty())
@@ -91,10 +91,28 @@ QVariant StatisticsModel::lastOutCell(std::uint64_t draw, int role) const {
         return qulonglong(draw);
     if (draw == 0)
         return QStringLiteral("\u2014");
-    if (const auto known = dayTexts_.constFind(draw); known != dayTexts_.constEnd())
-        return *known;
     const std::optional<dates::Day> day = dates_ ? dates_->day(draw) : std::nullopt;
-    return *dayTexts_.insert(draw, day ? dayText(*day) : QStringLiteral("%1\u00aa").arg(draw));
+    QHash<std::uint32_t, QString>::const_iterator known;
+    if (day && (known = dayTexts_.constFind(day->ymd)) != dayTexts_.constEnd())
+        return *known;
+    if (day) {
+        // Bounded: every day of a century and a half of draws is well under this.
+        if (dayTexts_.size() >= 1 << 16)
+            dayTexts_.clear();
+        return *dayTexts_.insert(day->ymd, dayText(*day));
+    }
+    if (const auto undated = undatedTexts_.constFind(draw); undated != undatedTexts_.constEnd())
+        return *undated;
+    return *undatedTexts_.insert(draw, QStringLiteral("%1\u00aa").arg(draw));
+}
+
+void StatisticsModel::forgetDrawTexts() {
+    undatedTexts_.clear();
+    // The days' texts stay, unless the program now writes dates another way.
+    if (QLocale() != dayLocale_) {
+        dayLocale_ = QLocale();
+        dayTexts_.clear();
+    }
 }
 
 std::string StatisticsModel::csvDay(std::optional<std::uint64_t> draw) const {

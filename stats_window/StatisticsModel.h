@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QLocale>
 
 #include <functional>
 #include <memory>
@@ -120,8 +121,13 @@ private:
     int wheel_ = 0;
     const stats::DrawLog* log_ = nullptr;
     const dates::DrawDates* dates_ = nullptr;
-    // Each draw's date as lastOutCell writes it, once asked for, until the figures change.
-    mutable QHash<std::uint64_t, QString> dayTexts_;
+    // Each day as lastOutCell writes it, once asked for: kept while the locale is the same,
+    // since a day's text does not change with the figures, and a table of pairs shows a
+    // thousand of them at each change. An undated draw's, until the figures change.
+    mutable QHash<std::uint32_t, QString> dayTexts_;
+    mutable QHash<std::uint64_t, QString> undatedTexts_;
+    QLocale dayLocale_;
+    void forgetDrawTexts();
     mutable std::optional<std::vector<std::uint64_t>> taken_;
     // What taken_ is listed from until it is: the log's draws and whole draws, and the last N.
     std::uint64_t draws_ = 0, wholeDraws_ = 0, last_ = 0;

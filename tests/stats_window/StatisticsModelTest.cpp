@@ -1,13 +1,22 @@
 // The statistics window's models on their own: the pairs' figures worked out when first asked
 // for (by the CSV, by the pairs' table once shown), kept until the figures change, and the same
-// as every figure worked out at once.
+// as every figure worked out at once; their cells as the views read them; the last appearances'
+// dates as the locale writes them.
 #include "StatisticsModel.h"
+#include "ArchiveDraws.h"
+#include "DayText.h"
 #include "EagerPairs.h"
+#include "LetteredHistory.h"
 #include "PairsModel.h"
 #include "Record.h"
+#include "SortedRows.h"
+#include "TempDir.h"
 
 #include <QSortFilterProxyModel>
 #include <QtTest>
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -201,6 +210,128 @@ private slots:
                  QString::fromLatin1(stats::kPairsCsvHeader.data(), stats::kPairsCsvHeader.size()) +
                      QLatin1Char('\n'));
         QCOMPARE(worked, 3);
+    }
+
+    // The views read a cell's roles in one call (to measure and to draw it): through the sorted
+    // views, each cell gives in that call what it gives role by role, and an index outside the
+    // table is none.
+    void aCellGivesItsRolesInOneCallAsOneByOne() {
+        const stats::DrawLog log = scatteredLog(30, 10);
+        const dates::DrawDates undated;
+        StatisticsModel model;
+        model.setSource(&log, &undated, std::uint64_t{0});
+        model.setStatistics(log.statistics({true, true, 0}),
+                            stats::nationalStatistics(undated, model.taken(), true));
+        PairsModel pairs(model);
+        pairs.setShown(true);
+        SortedRows numbers;
+        numbers.setSourceModel(&model);
+        numbers.setSortRole(StatisticsModel::kSortRole);
+        numbers.sort(StatisticsModel::Frequency, Qt::DescendingOrder);
+        PairsFilter withNumber;
+        withNumber.setSourceModel(&pairs);
+        withNumber.setSortRole(PairsModel::kSortRole);
+        withNumber.setNumber(17);
+        withNumber.sort(PairsModel::LastOut, Qt::AscendingOrder);
+        PairsFilter every;
+        every.setSourceModel(&pairs);
+        every.setSortRole(PairsModel::kSortRole);
+        every.sort(PairsModel::CurrentDelay, Qt::DescendingOrder);
+        const std::vector<int> roles = {
+            Qt::SizeHintRole,   Qt::FontRole,       Qt::CheckStateRole,
+            Qt::DecorationRole, Qt::DisplayRole,    Qt::TextAlignmentRole,
+            Qt::ForegroundRole, Qt::BackgroundRole, StatisticsModel::kSortRole};
+        for (const auto& [name, view, rows] :
+             {std::tuple{"numbers", static_cast<QAbstractItemModel*>(&numbers), 90},
+              std::tuple{"pairs with 17", static_cast<QAbstractItemModel*>(&withNumber), 89},
+              std::tuple{"every pair", static_cast<QAbstractItemModel*>(&every), 4005}}) {
+            QCOMPARE(view->rowCount(), rows);
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < view->columnCount(); ++column) {
+                    const QModelIndex cell = view->index(row, column);
+                    std::vector<QModelRoleData> asked(roles.begin(), roles.end());
+                    cell.multiData(asked);
+                    for (std::size_t r = 0; r < roles.size(); ++r)
+                        QVERIFY2(asked[r].data() == cell.data(roles[r]),
+                                 qPrintable(QStringLiteral("%1, row %2, column %3, role %4")
+                                                .arg(QLatin1String(name))
+                                                .arg(row)
+                                                .arg(column)
+                                                .arg(roles[r])));
+                }
+        }
+        // The pairs' own indexes, as any table model's.
+        for (const auto& [row, column, inside] :
+             {std::tuple{0, 0, true}, std::tuple{4004, 4, true}, std::tuple{-1, 0, false},
+              std::tuple{0, -1, false}, std::tuple{4005, 0, false}, std::tuple{0, 5, false}}) {
+            const QModelIndex index = pairs.index(row, column);
+            QCOMPARE(index.isValid(), inside);
+            if (inside)
+                QCOMPARE(std::pair(index.row(), index.column()), std::pair(row, column));
+        }
+        QVERIFY(!pairs.index(0, 0, pairs.index(0, 0)).isValid());
+        model.setStatistics(stats::Statistics{}, stats::NationalStatistics{});
+        QVERIFY(!pairs.index(0, 0).isValid());
+    }
+
+    // A last appearance is its draw's day as the user's locale writes it: the day the archive
+    // now read gives that draw, whatever one read before gave it, in the locale of now; an
+    // undated draw is its number.
+    void aLastAppearanceIsTheDayOfTheArchiveReadNow() {
+        TempDir dir;
+        std::string later = letteredHistory("ABC");
+        for (std::size_t at = later.find("2020/01/"); at != std::string::npos;
+             at = later.find("2020/01/", at))
+            later.replace(at, 8, "2021/03/");
+        const QLocale before;
+        struct Read {
+            dates::DrawDates dates;
+            stats::DrawLog log;
+        };
+        Read first, second;
+        writeBytes(dir.file("first.txt"), letteredHistory("ABC"));
+        writeBytes(dir.file("second.txt"), later);
+        QVERIFY(importAndRead(dir.file("first.txt"), dir.file("a.txt"), first.dates, first.log));
+        QVERIFY(importAndRead(dir.file("second.txt"), dir.file("b.txt"), second.dates, second.log));
+        // A draw typed after the history: undated.
+        for (int wheel = 0; wheel < 10; ++wheel)
+            second.log.add(archive::Record{"1", "2", "3", "4", "5"});
+        StatisticsModel model;
+        const auto read = [&](const Read& archive) {
+            model.setSource(&archive.log, &archive.dates, std::uint64_t{0});
+            model.setStatistics(archive.log.statistics({true, false, 0}),
+                                stats::NationalStatistics{});
+        };
+        const auto shortDate = [](int year, int month, int day) {
+            return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat);
+        };
+        const auto lastOut = [&](std::uint64_t draw) {
+            return model.lastOutCell(draw, Qt::DisplayRole).toString();
+        };
+        const std::vector<QLocale> locales = {QLocale(QLocale::Italian, QLocale::Italy),
+                                              QLocale(QLocale::German, QLocale::Germany),
+                                              QLocale(QLocale::English, QLocale::UnitedStates)};
+        // Each writes the day its own way, so that a text kept from another shows.
+        QCOMPARE(QSet<QString>({locales[0].toString(QDate(2020, 1, 2), QLocale::ShortFormat),
+                                locales[1].toString(QDate(2020, 1, 2), QLocale::ShortFormat),
+                                locales[2].toString(QDate(2020, 1, 2), QLocale::ShortFormat)})
+                     .size(),
+                 3);
+        for (const QLocale& locale : locales) {
+            QLocale::setDefault(locale);
+            read(first);
+            QCOMPARE(lastOut(1), shortDate(2020, 1, 2));
+            QCOMPARE(lastOut(3), shortDate(2020, 1, 4));
+            read(second);
+            QCOMPARE(lastOut(1), shortDate(2021, 3, 2));
+            QCOMPARE(lastOut(4), QStringLiteral("4\u00aa"));
+            QCOMPARE(lastOut(0), QStringLiteral("\u2014"));
+            read(first);
+            QCOMPARE(lastOut(1), shortDate(2020, 1, 2));
+            QCOMPARE(lastOut(4), QStringLiteral("4\u00aa"));
+            QCOMPARE(model.lastOutCell(3, StatisticsModel::kSortRole).toULongLong(), 3ull);
+        }
+        QLocale::setDefault(before);
     }
 };
 
