@@ -92,18 +92,17 @@ QVariant StatisticsModel::lastOutCell(std::uint64_t draw, int role) const {
     if (draw == 0)
         return QStringLiteral("\u2014");
     const std::optional<dates::Day> day = dates_ ? dates_->day(draw) : std::nullopt;
-    QHash<std::uint32_t, QString>::const_iterator known;
-    if (day && (known = dayTexts_.constFind(day->ymd)) != dayTexts_.constEnd())
-        return *known;
-    if (day) {
-        // Bounded: every day of a century and a half of draws is well under this.
-        if (dayTexts_.size() >= 1 << 16)
-            dayTexts_.clear();
-        return *dayTexts_.insert(day->ymd, dayText(*day));
+    if (!day) {
+        if (const auto known = undatedTexts_.constFind(draw); known != undatedTexts_.constEnd())
+            return *known;
+        return *undatedTexts_.insert(draw, QStringLiteral("%1\u00aa").arg(draw));
     }
-    if (const auto undated = undatedTexts_.constFind(draw); undated != undatedTexts_.constEnd())
-        return *undated;
-    return *undatedTexts_.insert(draw, QStringLiteral("%1\u00aa").arg(draw));
+    if (const auto known = dayTexts_.constFind(day->ymd); known != dayTexts_.constEnd())
+        return *known;
+    // Bounded: every day of a century and a half of draws is well under this.
+    if (dayTexts_.size() >= 1 << 16)
+        dayTexts_.clear();
+    return *dayTexts_.insert(day->ymd, dayText(*day));
 }
 
 void StatisticsModel::forgetDrawTexts() {

@@ -111,6 +111,8 @@ signals:
 private:
     // The date of the draw as the CSV writes it, YYYY/MM/DD, or empty.
     std::string csvDay(std::optional<std::uint64_t> draw) const;
+    // The texts of last appearances that the figures or the locale may have changed.
+    void forgetDrawTexts();
 
     stats::Statistics figures_;
     // Worked out once asked for, from their sources, until the figures change.
@@ -127,7 +129,6 @@ private:
     mutable QHash<std::uint32_t, QString> dayTexts_;
     mutable QHash<std::uint64_t, QString> undatedTexts_;
     QLocale dayLocale_;
-    void forgetDrawTexts();
     mutable std::optional<std::vector<std::uint64_t>> taken_;
     // What taken_ is listed from until it is: the log's draws and whole draws, and the last N.
     std::uint64_t draws_ = 0, wholeDraws_ = 0, last_ = 0;
