@@ -51,8 +51,9 @@ void PairsModel::fill() {
 }
 
 QModelIndex PairsModel::index(int row, int column, const QModelIndex& parent) const {
-    const bool inside = row >= 0 && column >= 0 && row < PairsModel::rowCount(parent) &&
-                        column < PairsModel::columnCount(parent);
+    // Inside the rows and columns that rowCount() and columnCount() give.
+    const bool inside = !parent.isValid() && figures_.hasPairs() && row >= 0 &&
+                        row < stats::kPairs && column >= 0 && column < ColumnCount;
     return inside ? createIndex(row, column) : QModelIndex();
 }
 
@@ -107,8 +108,19 @@ void PairsFilter::setNumber(int number) {
     invalidateFilter();
 }
 
+PairsFilter::PairsFilter(QObject* parent)
+    : SortedRows(parent)
+    , sortRole_(sortRole()) {
+    // Read at each of a sort's fifty thousand comparisons: kept here as it changes.
+    connect(this, &QSortFilterProxyModel::sortRoleChanged, this,
+            [this](int role) { sortRole_ = role; });
+}
+
 void PairsFilter::setSourceModel(QAbstractItemModel* model) {
+    disconnect(gone_);
     pairs_ = qobject_cast<const PairsModel*>(model);
+    if (pairs_)
+        gone_ = connect(pairs_, &QObject::destroyed, this, [this] { pairs_ = nullptr; });
     SortedRows::setSourceModel(model);
 }
 
@@ -117,7 +129,7 @@ bool PairsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) co
     if (pairs && !pairs->hasFigures())
         return left.row() < right.row();
     // Every column sorts by a count (the pair by its index), as QVariants of them would.
-    if (pairs && sortRole() == PairsModel::kSortRole && left.column() == right.column())
+    if (pairs && sortRole_ == PairsModel::kSortRole && left.column() == right.column())
         return pairs->sortKey(left.row(), left.column()) <
                pairs->sortKey(right.row(), right.column());
     return QSortFilterProxyModel::lessThan(left, right);

@@ -3,7 +3,6 @@
 #include "SortedRows.h"
 
 #include <QAbstractTableModel>
-#include <QPointer>
 
 #include <cstdint>
 #include <vector>
@@ -68,7 +67,7 @@ private:
 class PairsFilter : public SortedRows {
     Q_OBJECT
 public:
-    using SortedRows::SortedRows;
+    explicit PairsFilter(QObject* parent = nullptr);
     void setSourceModel(QAbstractItemModel* model) override;
     void setNumber(int number);
     int number() const { return number_; }
@@ -79,5 +78,7 @@ protected:
 
 private:
     int number_ = 0;
-    QPointer<const PairsModel> pairs_; // the source, when it is a PairsModel
+    const PairsModel* pairs_ = nullptr; // the source, when it is a PairsModel
+    QMetaObject::Connection gone_;
+    int sortRole_;
 };
