@@ -50,15 +50,17 @@ void PairsModel::fill() {
     endResetModel();
 }
 
+int PairsModel::rows(const QModelIndex& parent) const {
+    return parent.isValid() || !figures_.hasPairs() ? 0 : stats::kPairs;
+}
+
 QModelIndex PairsModel::index(int row, int column, const QModelIndex& parent) const {
-    // Inside the rows and columns that rowCount() and columnCount() give.
-    const bool inside = !parent.isValid() && figures_.hasPairs() && row >= 0 &&
-                        row < stats::kPairs && column >= 0 && column < ColumnCount;
+    const bool inside = row >= 0 && row < rows(parent) && column >= 0 && column < ColumnCount;
     return inside ? createIndex(row, column) : QModelIndex();
 }
 
 int PairsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !figures_.hasPairs() ? 0 : stats::kPairs;
+    return rows(parent);
 }
 
 int PairsModel::columnCount(const QModelIndex& parent) const {

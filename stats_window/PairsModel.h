@@ -50,6 +50,8 @@ public:
 private:
     // The rows filled, or blank, as the figures now stand and the table is shown.
     void fill();
+    // What rowCount() gives, for index() as well.
+    int rows(const QModelIndex& parent) const;
     // Every row's sortKey in `column` into keys_.
     void takeKeys(int column) const;
 
