@@ -154,6 +154,17 @@ done
 sleep 0.3
 xdotool type --delay 5 "$history"
 xdotool key Return
+# On a loaded machine the dialog can take that Return while it completes the name, and stay
+# open in the history's folder with no name: the name typed again, whole, while it is there.
+for _ in $(seq 5); do
+    sleep 1
+    shown 'Importa storico' || break
+    echo "prompt-placement: the name typed again" >&2
+    xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$history"
+    xdotool key Return
+done
 # A slow import shows its progress first, beside the main window too; the question stays.
 for _ in $(seq 20); do
     question=$(next_dialog "$message") || fail "no question after choosing the history"
